@@ -1,0 +1,42 @@
+// Number text, number-from-text, integer conversion and pictures: the text
+// forms in which the programs write and read numbers.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace con {
+
+// The number text of a value: a sign position (space for zero and positive,
+// "-" for negative), then the shortest digits that represent the value, no
+// leading zero before the decimal point, no trailing space.
+// 0.5 -> " .5", -0.25 -> "-.25", 45 -> " 45".
+std::string number_text(double v);
+// The same for a single-precision value: at most 7 significant digits.
+std::string number_text_single(float v);
+
+// Number from text: blanks (spaces, tabs, line feeds) anywhere are ignored;
+// read from the start up to the first character that cannot continue a
+// number (sign, digits, one decimal point, an exponent); no number gives 0.
+double number_from_text(std::string_view s);
+
+// A real stored in a 16-bit integer: nearest, halves to even.
+// Beyond -32768..32767 throws Failure(6).
+int16_t to_int16(double v);
+
+// Upper-cases the letters a to z only.
+std::string upper(std::string_view s);
+
+// One value written through a picture: a number or a string.
+using PicValue = std::variant<double, std::string>;
+
+// Lays out the values through the picture (# . + , \...\ and literals,
+// "%" before values too large for their field, the picture restarting from
+// its beginning for extra values). Returns the text written.
+std::string picture(std::string_view pic, std::span<const PicValue> values);
+std::string picture(std::string_view pic, std::initializer_list<PicValue> values);
+
+}  // namespace con

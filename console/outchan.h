@@ -1,0 +1,46 @@
+// The printed-output channel: a text stream with its own column, lines ending
+// with carriage return and line feed, opened for appending on a file or on the
+// printer ("LPT1"). Write failures are thrown as Failure.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/printer.h"
+
+namespace con {
+
+class OutChan : public Printer {
+ public:
+  OutChan() = default;
+  ~OutChan() override;
+  OutChan(const OutChan&) = delete;
+  OutChan& operator=(const OutChan&) = delete;
+
+  // Opens for appending. "LPT1" (any letter case) is the printer: the file
+  // named by the environment variable KORVEL_PRINTER when set, otherwise the
+  // print command (KORVEL_PRINT_COMMAND, default "lp"), started at the first
+  // write. Other names are files (DOS names: "\" separators, any letter
+  // case). Failures are thrown with the given place.
+  void open_append(std::string_view name, int place);
+  void close();
+  bool is_open() const;
+  const std::string& name() const { return name_; }
+
+  int column() const override { return column_ + 1; }
+
+ protected:
+  void put_item(std::string_view bytes) override;
+  void put_newline() override;
+
+ private:
+  void write_raw(std::string_view bytes);
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  bool printer_ = false;
+  bool pipe_ = false;
+  int column_ = 0;
+  int place_ = 0;
+};
+
+}  // namespace con

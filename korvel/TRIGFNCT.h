@@ -1,0 +1,13 @@
+// Angle helpers of the harmonic arithmetic.
+#pragma once
+
+inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kPi = 3.141592653589793;
+
+// x reduced to [0, 360) degrees.
+double DEGNORM(double x);
+// x reduced to [0, 2 pi) radians.
+double RADNORM(double x);
+// The arctangent of y / x with the quadrant from the sign of x, in
+// (-pi/2, 3pi/2): fourth-quadrant angles come out negative.
+double ARCTNR(double y, double x);

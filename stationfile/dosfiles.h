@@ -1,0 +1,34 @@
+// DOS file names on Linux, and safe file replacement.
+//
+// Names are relative to the current directory; "\" works as a separator; a
+// name that does not exist as spelled but exists with other letter case is
+// found component by component, directories included.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sf {
+
+// The existing path a DOS name refers to; when nothing matches, the name as
+// spelled (with "/" separators).
+std::filesystem::path resolve_existing(std::string_view dos_name);
+
+// The path to create a file of this DOS name: the directory part resolved as
+// above, the last component kept exactly as given.
+std::filesystem::path resolve_for_writing(std::string_view dos_name);
+
+// Writes the content to a temporary file beside the target and renames it
+// into place, so a failed write leaves any old file whole. Failures are thrown
+// as con::Failure(number from errno, place).
+void replace_file(const std::filesystem::path& target, std::string_view content, int place);
+
+// Appends the content to a file (created when missing); failures thrown as
+// con::Failure with the place.
+void append_file(const std::filesystem::path& target, std::string_view content, int place);
+
+// Reads a whole file; a file that cannot be opened throws
+// con::Failure(number from errno, place).
+std::string read_file(const std::filesystem::path& path, int place);
+
+}  // namespace sf

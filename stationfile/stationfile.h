@@ -1,0 +1,83 @@
+// The station file layouts: station files (.TD4, .CR4, DEFAULT.TD4), the
+// station list line, the name line, and the old .TID/.CUR layout. Pure
+// functions over strings and streams.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stationfile/constituent_names.h"
+
+namespace sf {
+
+// Failure places of this layer (Failure::place).
+inline constexpr int kPlaceReadStation = 2300;
+inline constexpr int kPlaceReadOld = 7200;
+
+// One text item taken from the start of text: leading blanks skipped; a
+// quoted text is taken whole (commas included) up to its closing quote;
+// otherwise up to the next comma or the end, trailing blanks dropped.
+// When rest is given it receives what follows the item and its comma.
+std::string text_item(std::string_view text, std::string_view* rest = nullptr);
+
+// The value of columns a to b (1-based, inclusive) by the number-from-text
+// rule; fewer or no characters where the line is shorter; no number gives 0.
+double value_of_columns(std::string_view line, int a, int b);
+
+// A station as held in a station file.
+struct StationRecord {
+  std::string name;     // line 1, STANAME
+  std::string notes;    // line 2, STANOTES
+  std::string comment;  // line 3, STACMNT
+  std::string units;    // UNITS
+  int16_t kind = 0;     // KTIDTYP
+  double azflood = 0, azebb = 0, tzone = 0, z0 = 0;
+  // Constituent numbers in list order (CLIST), at most 64 entries.
+  std::vector<int16_t> clist;
+  // Amplitude and epoch by constituent number 1..64 (0 for those not listed).
+  std::array<double, kConstituents + 1> amp{};
+  std::array<double, kConstituents + 1> epoch{};
+  // Constituent lines with known names beyond the 64th, rejected on reading.
+  int rejected = 0;
+};
+
+// Reads a station file (lines end with CR LF or LF). A file shorter than five
+// lines throws Failure(62); a line 4 or a constituent line without a blank
+// throws Failure(5); both with place kPlaceReadStation.
+StationRecord read_station(std::istream& in);
+
+enum class Writer {
+  NewStation,  // with TZONE; every CLIST entry; blank after the epoch
+  Default,     // DEFAULT.TD4: no TZONE; amplitudes > 0 only; blank after the epoch
+  Converter,   // with TZONE; amplitudes > 0 only; no blank after the epoch
+};
+// The file text in the writer's layout, lines ending with CR LF.
+std::string write_station(const StationRecord& station, Writer writer);
+
+// The quoted station list line for a name line, with CR LF.
+std::string station_list_line(std::string_view name_line);
+
+// The 61-character name-line template: 40 "-", then
+// " 00<248>00. 'N 000<248>00. 'W".
+std::string name_line_template();
+
+// The nominal time zone of a name line from its longitude columns (52-54,
+// 56-59, 61), hours west positive.
+double nominal_zone(std::string_view name_line);
+
+// A station in the old layout.
+struct OldStation {
+  double azflood = 0, azebb = 0, z0 = 0;
+  int16_t kind = 0;
+  // Amplitude and epoch of constituents 1..37 (epochs as absolute values).
+  std::array<double, kOldConstituents + 1> amp{};
+  std::array<double, kOldConstituents + 1> epoch{};
+  std::string title, units, comments;
+};
+// Reads an old station file; an early end throws Failure(62, kPlaceReadOld).
+OldStation read_old_station(std::istream& in);
+
+}  // namespace sf
