@@ -1,6 +1,7 @@
 // Station loading, the station list browser and the default station.
 #pragma once
 #include "korvel/state.h"
+#include "stationfile/stationfile.h"
 
 // Mode 0 at start-up (command line, else DEFAULT.TD4, else ask); 1 asks.
 void STALOAD(Program& P, int mode);
@@ -11,3 +12,9 @@ void SETDEF(Program& P);
 // The file-name cutting rule of the typed name (after "..\" prefixes, up to
 // the extension's third character; no dot: the first three characters).
 std::string cut_station_file_name(const std::string& typed);
+
+// Makes the record the loaded station (STATION, AMP, EPOCH, CLIST, NCON,
+// DATAFILE), then SETHDR. Callers run CONPREP afterwards.
+void install_station(Program& P, const sf::StationRecord& record, const std::string& datafile);
+// The loaded station as a record, for the writers.
+sf::StationRecord station_record(const Program& P);
