@@ -1,0 +1,13 @@
+// Lookup of constituent numbers by name.
+#include "stationfile/constituent_names.h"
+
+namespace sf {
+
+int constituent_number(std::string_view name) {
+  for (int k = 1; k <= kConstituents; ++k) {
+    if (kConstituentNames[k] == name) return k;
+  }
+  return 0;
+}
+
+}  // namespace sf
