@@ -1,1 +1,254 @@
-// (in progress)
+// Start-up, the page-header lines, the fatal side of the failure trap and the
+// main menu of KORVEL.
+#include "korvel/KORVEL01.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "console/failure.h"
+#include "console/format.h"
+#include "korvel/DATEPRCS.h"
+#include "korvel/HGHTPRC4.h"
+#include "korvel/TIDCONX4.h"
+#include "korvel/daterange.h"
+#include "korvel/displays.h"
+#include "korvel/reports.h"
+#include "korvel/station.h"
+
+namespace {
+
+// Place reported when memory runs out: the failing allocation has no
+// operation of its own to name.
+constexpr int kPlaceMemory = 1007;
+
+// Parses "YYYY-MM-DD"; false when the text is not a plausible date.
+bool parse_iso_date(const char* text, SystemDate& out) {
+  int y = 0, m = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(text, "%d-%d-%d%c", &y, &m, &d, &tail) != 3) return false;
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  out = {y, m, d};
+  return true;
+}
+
+// Two digits with a leading zero.
+std::string two_digits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v % 100);
+  return buf;
+}
+
+// Four digits with leading zeros.
+std::string four_digits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04d", v % 10000);
+  return buf;
+}
+
+// Closes the printed-output channel at the end of the program; a failure on
+// the way out is not reported again.
+void close_outchan_quietly(Program& P) {
+  try {
+    P.OUTCHAN.close();
+  } catch (...) {
+  }
+}
+
+// The sixteen command lines of the menu.
+void menu_commands(Program& P) {
+  const Settings& S = P.SETTINGS;
+  const std::string lines[16] = {
+      "A. COMPUTE " + S.EXTWORD,
+      "B. COMPUTE HOURLY " + S.QTYWORD,
+      "C. PLOT " + S.QTYWORD,
+      "D. COMPUTE " + S.QTYWORD + " FOR GIVEN DATES AND TIMES",
+      "E. CHANGE STATION",
+      "F. CHANGE DATES",
+      "G. CHANGE DEFAULT STATION",
+      "H. CREATE DATA FILE FOR NEW STATION",
+      S.DSTHRS == 1 ? "I. CHANGE TIME UNITS - DAYLIGHT TO STANDARD"
+                    : "I. CHANGE TIME UNITS - STANDARD TO DAYLIGHT",
+      P.STATION.UNITS == "METRIC" ? "J. CHANGE UNITS - METRIC TO ENGLISH"
+                                  : "J. CHANGE UNITS - ENGLISH TO METRIC",
+      "K. NEW DESTINATION FOR PRINTED OUTPUT",
+      "L. DISPLAY/PRINT ASTRONOMICAL FACTORS",
+      "M. DISPLAY/PRINT CONSTITUENT FACTORS",
+      "N. SHELL TO DOS - TYPE 'EXIT' TO RETURN",
+      "O. FIND EXTREME HIGH, LOW, RANGE",
+      "Q. QUIT PROGRAM",
+  };
+  for (const std::string& line : lines) P.CON.skip(15).text(line).nl();
+}
+
+}  // namespace
+
+SystemDate system_date() {
+  SystemDate today;
+  if (const char* fixed = std::getenv("KORVEL_TODAY"); fixed && parse_iso_date(fixed, today))
+    return today;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  today.year = local.tm_year + 1900;
+  today.month = local.tm_mon + 1;
+  today.day = local.tm_mday;
+  return today;
+}
+
+void ASTROEL(Program& P) { ASTROEL(P.E, P.DCUR.JD); }
+
+void CONPREP(Program& P) { CONPREP(P.E, P.STATION.KTIDTYP); }
+
+void HGHTCALC(Program& P) {
+  HGHTCALC(P.E, P.DCUR, P.SETTINGS.DSTHRS, P.STATION.Z0, P.STATION.KTIDTYP);
+}
+
+void PRTHDR(Program& P, int count, int mode) {
+  if (mode < 0) return;
+  const int last = count < 4 ? count : 4;
+  for (int i = 1; i <= last; ++i) {
+    const std::string& line = P.HDRLINE[static_cast<size_t>(i)];
+    if (line.empty()) continue;
+    if (mode != 1) P.CON.text(line).nl().nl();
+    if (mode >= 1) P.OUTCHAN.text(line).zone().ch(10).zone().ch(13).nl().nl();
+  }
+}
+
+void SETHDR(Program& P) {
+  Settings& S = P.SETTINGS;
+  const Station& st = P.STATION;
+  if (st.KTIDTYP == 0) {
+    S.QTYWORD = "HEIGHTS";
+    S.UNITLBL = con::upper(st.UNITS.substr(0, 1)) == "M" ? "M.   " : "FEET ";
+    S.EXTWORD = "HIGHS AND LOWS";
+  } else {
+    S.QTYWORD = "CURRENTS";
+    S.UNITLBL = "KNOTS";
+    S.EXTWORD = "FLOODS(+) AND EBBS(-)";
+  }
+  P.HDRLINE[2] = st.STANAME;
+  P.HDRLINE[3] = S.DSTHRS == 1
+                     ? "DAYLIGHT SAVING TIME - SUBTRACT ONE HOUR FOR LOCAL STANDARD TIME."
+                     : "LOCAL STANDARD TIME - ADD ONE HOUR FOR DAYLIGHT SAVING TIME.";
+  if (st.KTIDTYP == 1 || st.KTIDTYP == 2) {
+    const std::string degree = "\xF8";
+    P.HDRLINE[4] = "AZIMUTH AT FLOOD(+) =" + con::number_text(st.AZFLOOD).substr(0, 6) + degree +
+                   ", AT EBB(-) =" + con::number_text(st.AZEBB).substr(0, 6) + degree;
+  } else {
+    P.HDRLINE[4].clear();
+  }
+}
+
+void SHOWNOTES(Program& P) {
+  if (P.STATION.STANOTES.empty()) return;
+  P.CON.cls();
+  for (int i = 1; i <= 4; ++i) P.CON.text(P.HDRLINE[static_cast<size_t>(i)]).nl();
+  P.CON.text(P.STATION.STANOTES).nl();
+  P.CON.locate(25, 20);
+  P.CON.text("PRESS ANY KEY TO CONTINUE");
+  P.CON.wait_key();
+}
+
+void ERRTRAP_MESSAGE(Program& P, int number, int place) {
+  P.CON.text("ERROR #").zone().num(number).zone().text(" AT LINE ").zone().num(place).nl();
+}
+
+void STARTUP(Program& P) {
+  // The tables of the program state start zeroed and empty with the Program.
+  P.CON.color(14, 1);
+  P.CON.cls();
+  LOADTBL(P.E);
+  P.TODAY = four_digits(P.SYSDATE.year) + "/" + two_digits(P.SYSDATE.month) + "/" +
+            two_digits(P.SYSDATE.day);
+  P.HDRLINE[1] = std::string(30, ' ') + "KORVEL01" + std::string(25, ' ') + P.TODAY;
+  P.SETTINGS.DSTHRS = 0;
+  OPENSCR(P);
+  P.OUTCHAN.open_append("LPT1", kPlaceOutchanOpen);
+  DATEINIT(P);
+  ASTROEL(P);
+  STALOAD(P, 0);
+  if (P.FILEMISS == 0) CONPREP(P);
+}
+
+void MAINMENU(Program& P) {
+  P.CON.cls();
+  P.DCUR = P.DSTART;
+  JDTODATE(P.DCUR);
+  ASTROEL(P);
+  CONPREP(P);
+  PRTHDR(P, 2, 0);
+
+  if (P.DCUR.CAL == "GRG") P.CON.skip(8);
+  P.CON.text("     START: ").text(P.DCUR.DATESTR).text("   END: ").text(P.DEND.DATESTR);
+  if (P.DCUR.CAL == "JUL") P.CON.text("   JULIAN CALENDAR");
+  P.CON.nl().nl();
+
+  menu_commands(P);
+  P.CON.nl();
+  P.CON.skip(15);
+  const std::string answer =
+      P.CON.input_text("SELECTION = ", con::PromptOptions{.question = false, .stay = true});
+  const char key = answer.empty() ? ' ' : con::upper(answer.substr(0, 1))[0];
+
+  switch (key) {
+    case 'A': HILOTAB(P); break;
+    case 'B': HOURTAB(P); break;
+    case 'C': TIDEPLOT(P); break;
+    case 'D': GIVENTAB(P); break;
+    case 'E':
+      STALOAD(P, 1);
+      SHOWNOTES(P);
+      CONPREP(P);
+      break;
+    case 'F':
+      P.CON.cls();
+      PRTHDR(P, 4, 0);
+      DATEIN(P);
+      ASTROEL(P);
+      CONPREP(P);
+      break;
+    case 'G': SETDEF(P); break;
+    case 'H':
+      NEWSTA(P);
+      ASTROEL(P);
+      CONPREP(P);
+      break;
+    case 'I': TOGDST(P); break;
+    case 'J': TOGUNITS(P); break;
+    case 'K': SETOUT(P); break;
+    case 'L': ASTRDSP(P); break;
+    case 'M': CONDSP(P); break;
+    case 'N': SHELL(P); break;
+    case 'O': EXTSRCH(P); break;
+    case 'Q':
+      // The screen stays as it is; only the files are closed.
+      P.OUTCHAN.close();
+      throw con::ProgramEnd(0);
+    default: break;  // drawn again by the next call
+  }
+}
+
+int KORVEL_MAIN(Program& P) {
+  int place = 0, number = 0;
+  try {
+    STARTUP(P);
+    for (;;) MAINMENU(P);
+  } catch (const con::ProgramEnd& end) {
+    close_outchan_quietly(P);
+    P.CON.present();
+    return end.status;
+  } catch (const con::Failure& failure) {
+    number = failure.number;
+    place = failure.place;
+  } catch (const std::bad_alloc&) {
+    number = con::kOutOfMemory;
+    place = kPlaceMemory;
+  }
+  ERRTRAP_MESSAGE(P, number, place);
+  P.CON.present();
+  close_outchan_quietly(P);
+  return 1;
+}

@@ -1,0 +1,77 @@
+// The settings commands of the menu: time mode (I), units (J), destination of
+// printed output (K) and the command shell (N).
+#include <string>
+
+#include "console/format.h"
+#include "korvel/KORVEL01.h"
+
+namespace {
+
+// Two short tones a, pause, b: the toggles' confirmation.
+void tone_pair(Program& P, int a, int b) {
+  P.CON.tone(a, 1);
+  P.CON.tone(0, 3);
+  P.CON.tone(b, 1);
+}
+void rising(Program& P) { tone_pair(P, 300, 400); }
+void falling(Program& P) { tone_pair(P, 400, 300); }
+
+std::string first_letter_upper(const std::string& answer) {
+  return con::upper(answer.substr(0, 1));
+}
+
+}  // namespace
+
+void TOGDST(Program& P) {
+  P.SETTINGS.DSTHRS = static_cast<double>(con::to_int16(P.SETTINGS.DSTHRS + 1) % 2);
+  if (P.SETTINGS.DSTHRS == 1) {
+    P.HDRLINE[3] = "LOCAL DAYLIGHT SAVING TIME - SUBTRACT ONE HOUR FOR STANDARD TIME.";
+    rising(P);
+  } else {
+    P.HDRLINE[3] = "LOCAL STANDARD TIME - ADD ONE HOUR FOR DAYLIGHT SAVING TIME.";
+    falling(P);
+  }
+}
+
+void TOGUNITS(Program& P) {
+  double UFACT = 0.3048;
+  if (P.STATION.KTIDTYP != 0) return;  // currents stay in knots
+  if (P.STATION.UNITS == "METRIC") {
+    P.STATION.UNITS = "ENGLISH";
+    P.SETTINGS.UNITLBL = "FEET ";
+    UFACT = 1 / 0.3048;
+    rising(P);
+  } else {
+    P.STATION.UNITS = "METRIC";
+    P.SETTINGS.UNITLBL = "M.   ";
+    falling(P);
+  }
+  P.STATION.Z0 *= UFACT;
+  for (int i = 1; i <= P.E.NCON && i <= 64; ++i) {
+    const int k = P.E.CLIST[i];
+    if (k >= 1 && k <= 64) P.E.AMP[k] *= UFACT;
+  }
+  CONPREP(P);
+}
+
+void SETOUT(Program& P) {
+  P.CON.cls();
+  PRTHDR(P, 1, 0);
+  P.CON.locate(10, 15);
+  const std::string where = first_letter_upper(
+      P.CON.input_text("SEND PRINTED OUTPUT TO PRINTER OR FILE (P/F) ? ", {.question = false}));
+  std::string name = "LPT1";
+  P.SETTINGS.OUTFMT = 0;
+  if (where == "F") {
+    P.CON.locate(12, 15);
+    name = P.CON.input_text("FILE NAME = ", {.question = false});
+    P.CON.locate(14, 15);
+    const std::string layout = P.CON.input_text("PRINT 1 OR 4 OUTPUTS PER LINE (1/4) ");
+    P.SETTINGS.OUTFMT = layout == "1" ? 2 : 0;
+  }
+  // The name goes to the file layer as a path only; it never reaches a shell.
+  P.OUTCHAN.close();
+  P.OUTCHAN.open_append(name, kPlaceOutchanOpen);
+}
+
+void SHELL(Program& P) { P.CON.run_shell(); }
