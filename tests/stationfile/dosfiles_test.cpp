@@ -1,0 +1,139 @@
+// DOS file names resolved on a case-sensitive file system; safe replacement.
+#include "stationfile/dosfiles.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "console/failure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// A fresh directory tree; the test runs inside its "work" subdirectory.
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "dosfiles-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    fs::create_directories(root_ / "work" / "stations" / "Sub");
+    write(root_ / "UP.TD4", "one up");
+    write(root_ / "work" / "boston.td4", "boston");
+    write(root_ / "work" / "stations" / "boston.td4", "in stations");
+    write(root_ / "work" / "stations" / "Sub" / "x.cr4", "deep");
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_ / "work");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::permissions(root_ / "work" / "locked", fs::perms::owner_all, ec);
+    fs::remove_all(root_, ec);
+  }
+  static std::string content(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static int files_in(const fs::path& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+    return n;
+  }
+  fs::path root_, old_cwd_;
+};
+
+TEST_F(DosFiles, ResolveExistingFindsNamesInAnyCase) {
+  struct Case {
+    std::string dos_name, content;
+  } cases[] = {
+      {"..\\UP.TD4", "one up"},
+      {"../up.td4", "one up"},
+      {"BOSTON.TD4", "boston"},
+      {"STATIONS/BOSTON.TD4", "in stations"},
+      {"STATIONS\\BOSTON.TD4", "in stations"},
+      {".\\Stations\\.\\SUB\\X.CR4", "deep"},
+      {"..\\WORK\\STATIONS\\SUB\\X.CR4", "deep"},
+  };
+  for (const auto& c : cases) {
+    fs::path p = sf::resolve_existing(c.dos_name);
+    EXPECT_EQ(content(p), c.content) << c.dos_name << " -> " << p;
+  }
+  EXPECT_EQ(content(sf::resolve_existing((root_ / "WORK" / "BOSTON.TD4").string())), "boston");
+  EXPECT_EQ(sf::resolve_existing("STATIONS\\MISSING.TD4"), fs::path("STATIONS/MISSING.TD4"));
+}
+
+TEST_F(DosFiles, ResolveForWritingKeepsTheLastComponent) {
+  EXPECT_EQ(sf::resolve_for_writing("STATIONS\\SUB\\New.TD4"), fs::path("stations/Sub/New.TD4"));
+  EXPECT_EQ(sf::resolve_for_writing("NEW.TD4"), fs::path("NEW.TD4"));
+  EXPECT_EQ(sf::resolve_for_writing("..\\NEW.TD4"), fs::path("../NEW.TD4"));
+}
+
+TEST_F(DosFiles, ReplaceFileReplacesWholeAndLeavesNoTemporary) {
+  const fs::path target = "stations/boston.td4";
+  sf::replace_file(target, "new content\r\n", 99);
+  EXPECT_EQ(content(target), "new content\r\n");
+  EXPECT_EQ(files_in("stations"), 2);  // boston.td4 and Sub
+  sf::replace_file("created.td4", "x", 99);
+  EXPECT_EQ(content("created.td4"), "x");
+}
+
+TEST_F(DosFiles, ReplaceFileFailureKeepsTheOldFile) {
+  try {
+    sf::replace_file("nowhere/BOSTON.TD4", "x", 4321);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::failure_number_from_errno(ENOENT));
+    EXPECT_EQ(f.place, 4321);
+  }
+  EXPECT_FALSE(fs::exists("nowhere"));
+
+  // A target that cannot be renamed over (a directory in its place): the
+  // temporary file is removed again.
+  fs::create_directory("stations/DIR.TD4");
+  write("stations/DIR.TD4/keep", "kept");
+  EXPECT_THROW(sf::replace_file("stations/DIR.TD4", "x", 4323), con::Failure);
+  EXPECT_EQ(content("stations/DIR.TD4/keep"), "kept");
+  EXPECT_EQ(files_in("stations"), 3);  // boston.td4, Sub, DIR.TD4
+
+  if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
+  fs::create_directory("locked");
+  write("locked/OLD.TD4", "old");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  try {
+    sf::replace_file("locked/OLD.TD4", "new", 4322);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::failure_number_from_errno(EACCES));
+    EXPECT_EQ(f.place, 4322);
+  }
+  EXPECT_EQ(content("locked/OLD.TD4"), "old");
+  EXPECT_EQ(files_in("locked"), 1);
+}
+
+TEST_F(DosFiles, AppendAndRead) {
+  sf::append_file("LIST.T&C", "a\r\n", 1);
+  sf::append_file("LIST.T&C", "b\r\n", 1);
+  EXPECT_EQ(sf::read_file("LIST.T&C", 1), "a\r\nb\r\n");
+  try {
+    sf::read_file("MISSING.TD4", 2224);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::failure_number_from_errno(ENOENT));
+    EXPECT_EQ(f.place, 2224);
+  }
+  EXPECT_THROW(sf::append_file("nowhere/LIST.T&C", "x", 3), con::Failure);
+}
+
+}  // namespace

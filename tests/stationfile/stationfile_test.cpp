@@ -1,0 +1,412 @@
+// Station file layouts: reader, the three writers, name lines, old layout.
+#include "stationfile/stationfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+
+namespace {
+
+sf::StationRecord read_text(const std::string& text) {
+  std::istringstream in(text);
+  return sf::read_station(in);
+}
+
+// Splits file text into lines, checking that every line ends with CR LF.
+std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    EXPECT_NE(end, std::string::npos) << "line without CR LF at " << pos;
+    if (end == std::string::npos) break;
+    EXPECT_EQ(text.substr(pos, end - pos).find('\n'), std::string::npos);
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+int failure_number(const std::string& text) {
+  try {
+    read_text(text);
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.place, sf::kPlaceReadStation);
+    return f.number;
+  }
+  return 0;
+}
+
+const std::string kHeader =
+    "\"NAME\"\r\n\"NOTES\"\r\n\"COMMENT\"\r\nENGLISH  0   0   0  +5.00\r\nZ0        5.2100\r\n";
+
+sf::StationRecord sample_station() {
+  sf::StationRecord st;
+  st.name = "BOSTON, MASS.---------------------------- 42\xF8" "21.2'N 071\xF8" "03.0'W--(BOSTON.TD4  )";
+  st.notes = "NOTES, WITH A COMMA";
+  st.comment = "SOURCE, ETC.";
+  st.units = "ENGLISH";
+  st.kind = 1;
+  st.azflood = 313.4;
+  st.azebb = 127.0;
+  st.tzone = -4.5;
+  st.z0 = -0.21749;
+  // K1, M2 (zero amplitude), S2, SA (negative amplitude), MSK6.
+  const int numbers[] = {4, 1, 2, 22, 64};
+  const double amps[] = {0.47123, 0.0, 12.34567, -0.5, 0.00007};
+  const double epochs[] = {129.994, 324.48, 356.2, 7.0, -12.345};
+  for (int i = 0; i < 5; ++i) {
+    st.clist.push_back(static_cast<int16_t>(numbers[i]));
+    st.amp[numbers[i]] = amps[i];
+    st.epoch[numbers[i]] = epochs[i];
+  }
+  return st;
+}
+
+double places(double v, int n) { return std::round(v * std::pow(10, n)) / std::pow(10, n); }
+
+TEST(ConstituentNumber, ExactCaseSensitiveFirstMatch) {
+  EXPECT_EQ(sf::constituent_number("M2"), 1);
+  EXPECT_EQ(sf::constituent_number("MS4"), 37);
+  EXPECT_EQ(sf::constituent_number("MSK6"), 64);
+  EXPECT_EQ(sf::constituent_number("m2"), 0);
+  EXPECT_EQ(sf::constituent_number("M2 "), 0);
+  EXPECT_EQ(sf::constituent_number(""), 0);
+}
+
+TEST(TextItem, QuotedUnquotedAndRest) {
+  struct Case {
+    std::string text, item, rest;
+  } cases[] = {
+      {"  \"A, B\"  ,NEXT", "A, B", "NEXT"},
+      {"\"A, B\" tail", "A, B", ""},
+      {"  A, B", "A", " B"},
+      {"PLAIN TEXT   ", "PLAIN TEXT", ""},
+      {"\"\"", "", ""},
+      {"\"OPEN, NO CLOSE", "OPEN, NO CLOSE", ""},
+  };
+  for (const auto& c : cases) {
+    std::string_view rest;
+    EXPECT_EQ(sf::text_item(c.text, &rest), c.item) << c.text;
+    EXPECT_EQ(rest, c.rest) << c.text;
+  }
+}
+
+TEST(ValueOfColumns, ShortLinesAndNoNumber) {
+  EXPECT_DOUBLE_EQ(sf::value_of_columns("ENGLISH  1  45 135  +5.00", 20, 25), 5.0);
+  EXPECT_DOUBLE_EQ(sf::value_of_columns("ENGLISH  1  45 135", 20, 25), 0.0);
+  EXPECT_DOUBLE_EQ(sf::value_of_columns("ENGLISH  1  45 13", 16, 18), 13.0);
+  EXPECT_DOUBLE_EQ(sf::value_of_columns("M2       ABC", 10, 16), 0.0);
+  EXPECT_DOUBLE_EQ(sf::value_of_columns("Z0       -0.2175", 10, 16), -0.2175);
+}
+
+TEST(ReadStation, HeaderColumnsLoadAndWriteBackIdentically) {
+  const std::string line4 = "ENGLISH  1  45 135  +5.00";
+  auto st = read_text("\"N\"\r\n\"\"\r\n\"\"\r\n" + line4 + "\r\nZ0        0.1000\r\nM2        1.0000  10.00\r\n");
+  EXPECT_EQ(st.units, "ENGLISH");
+  EXPECT_EQ(st.kind, 1);
+  EXPECT_DOUBLE_EQ(st.azflood, 45);
+  EXPECT_DOUBLE_EQ(st.azebb, 135);
+  EXPECT_DOUBLE_EQ(st.tzone, 5);
+  for (auto writer : {sf::Writer::NewStation, sf::Writer::Converter}) {
+    auto lines = crlf_lines(sf::write_station(st, writer));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3].substr(0, 25), line4);
+  }
+}
+
+TEST(ReadStation, LfOnlyLinesAndTrailingLineEndAreTheNormalEnd) {
+  auto crlf = read_text(kHeader + "M2        4.5900 324.48 \r\nS2        0.7000 356.20 \r\n");
+  std::string lf = kHeader + "M2        4.5900 324.48 \nS2        0.7000 356.20";
+  std::string lf_only;
+  for (char c : lf)
+    if (c != '\r') lf_only += c;
+  auto plain = read_text(lf_only);
+  for (const auto* st : {&crlf, &plain}) {
+    EXPECT_EQ(st->name, "NAME");
+    EXPECT_EQ(st->notes, "NOTES");
+    EXPECT_EQ(st->comment, "COMMENT");
+    EXPECT_DOUBLE_EQ(st->z0, 5.21);
+    ASSERT_EQ(st->clist, (std::vector<int16_t>{1, 2}));
+    EXPECT_DOUBLE_EQ(st->amp[2], 0.7);
+    EXPECT_DOUBLE_EQ(st->epoch[2], 356.2);
+  }
+}
+
+TEST(ReadStation, UnknownNameSkippedAndRepeatsListedTwice) {
+  auto st = read_text(kHeader +
+                      "M2        4.5900 324.48 \r\n"
+                      "XX9       9.0000  99.00 \r\n"
+                      "m2        8.0000  88.00 \r\n"
+                      "S2        0.7000 356.20 \r\n"
+                      "M2        4.0000 300.00 \r\n");
+  EXPECT_EQ(st.clist, (std::vector<int16_t>{1, 2, 1}));
+  EXPECT_DOUBLE_EQ(st.amp[1], 4.0);
+  EXPECT_DOUBLE_EQ(st.epoch[1], 300.0);
+  EXPECT_DOUBLE_EQ(st.amp[2], 0.7);
+  EXPECT_EQ(st.rejected, 0);
+}
+
+TEST(ReadStation, KnownLinesBeyondSixtyFourAreRejected) {
+  std::string text = kHeader;
+  for (int k = 1; k <= 64; ++k) text += std::string(sf::kConstituentNames[k]) + "        1.0000  10.00 \r\n";
+  text += "M2        7.0000  70.00 \r\nBOGUS     1.0000   1.00 \r\nS2        7.0000  70.00 \r\n";
+  auto st = read_text(text);
+  EXPECT_EQ(st.clist.size(), 64u);
+  EXPECT_EQ(st.rejected, 2);
+  EXPECT_DOUBLE_EQ(st.amp[1], 1.0);
+}
+
+TEST(ReadStation, BrokenLayoutFailures) {
+  struct Case {
+    std::string text;
+    int number;
+  } cases[] = {
+      {"\"A\"\r\n\"B\"\r\n\"C\"\r\nENGLISH  0   0   0  +5.00\r\n", con::kInputPastEnd},
+      {"\"A\"\r\n", con::kInputPastEnd},
+      {"", con::kInputPastEnd},
+      {"\"A\"\r\n\"B\"\r\n\"C\"\r\nENGLISH\r\nZ0        1.0000\r\n", con::kIllegalFunctionCall},
+      {kHeader + "M2        1.0000  10.00\r\n\r\nS2        1.0000  10.00\r\n", con::kIllegalFunctionCall},
+      {kHeader + "M2\r\n", con::kIllegalFunctionCall},
+      {kHeader + "M2        1.0000  10.00\r\n\r\n", con::kIllegalFunctionCall},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failure_number(c.text), c.number) << c.text;
+}
+
+TEST(ReadStation, CommaInsideQuotedTextsKept) {
+  auto st = read_text("\"BOSTON, MASS.\"\r\n\"A, B\"\r\n\"C, D, E\"\r\nENGLISH  0   0   0\r\nZ0        1.0000\r\n");
+  EXPECT_EQ(st.name, "BOSTON, MASS.");
+  EXPECT_EQ(st.notes, "A, B");
+  EXPECT_EQ(st.comment, "C, D, E");
+  EXPECT_DOUBLE_EQ(st.tzone, 0);
+  EXPECT_TRUE(st.clist.empty());
+}
+
+TEST(WriteStation, EachWriterRoundTripsToThePlacesOfItsPictures) {
+  const auto st = sample_station();
+  struct Case {
+    sf::Writer writer;
+    std::vector<int16_t> clist;
+    double tzone;
+    std::string notes;
+    size_t constituent_line_length;
+  } cases[] = {
+      {sf::Writer::NewStation, {4, 1, 2, 22, 64}, -4.5, st.notes, 24},
+      {sf::Writer::Default, {4, 2, 64}, 0.0, st.notes, 24},
+      {sf::Writer::Converter, {4, 2, 64}, -4.5, "", 23},
+  };
+  for (const auto& c : cases) {
+    const std::string text = sf::write_station(st, c.writer);
+    auto lines = crlf_lines(text);
+    ASSERT_EQ(lines.size(), 5 + c.clist.size());
+    EXPECT_EQ(lines[0], "\"" + st.name + "\"");
+    EXPECT_EQ(lines[3].size(), c.writer == sf::Writer::Default ? 19u : 25u);
+    for (size_t i = 5; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), c.constituent_line_length) << lines[i];
+
+    auto back = read_text(text);
+    EXPECT_EQ(back.name, st.name);
+    EXPECT_EQ(back.notes, c.notes);
+    EXPECT_EQ(back.comment, st.comment);
+    EXPECT_EQ(back.units, st.units);
+    EXPECT_EQ(back.kind, st.kind);
+    EXPECT_DOUBLE_EQ(back.azflood, 313);
+    EXPECT_DOUBLE_EQ(back.azebb, 127);
+    EXPECT_DOUBLE_EQ(back.tzone, c.tzone);
+    EXPECT_NEAR(back.z0, places(st.z0, 4), 1e-12);
+    EXPECT_EQ(back.clist, c.clist);
+    for (int16_t k : c.clist) {
+      EXPECT_NEAR(back.amp[k], places(st.amp[k], 4), 1e-12) << k;
+      EXPECT_NEAR(back.epoch[k], places(st.epoch[k], 2), 1e-12) << k;
+    }
+  }
+}
+
+TEST(WriteStation, ConverterAndNewStationInTableOrderLoadTheSame) {
+  auto st = sample_station();
+  st.clist = {1, 2, 4, 64};
+  st.amp[1] = 4.59;
+  auto a = read_text(sf::write_station(st, sf::Writer::Converter));
+  auto b = read_text(sf::write_station(st, sf::Writer::NewStation));
+  EXPECT_EQ(a.clist, b.clist);
+  EXPECT_EQ(a.amp, b.amp);
+  EXPECT_EQ(a.epoch, b.epoch);
+  EXPECT_EQ(a.tzone, b.tzone);
+  EXPECT_EQ(a.z0, b.z0);
+  EXPECT_EQ(a.notes, "");
+  EXPECT_EQ(b.notes, st.notes);
+}
+
+TEST(WriteStation, ValuesBeyondThePicturesAreClippedInTheirColumns) {
+  sf::StationRecord st;
+  st.units = "ENGLISHMAN";
+  st.kind = 0;
+  st.azflood = 1234;
+  st.azebb = -500;
+  st.tzone = 123.456;
+  st.z0 = 150;
+  st.clist = {1};
+  st.amp[1] = 123.4;
+  st.epoch[1] = -400;
+  auto text = sf::write_station(st, sf::Writer::NewStation);
+  auto lines = crlf_lines(text);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3].size(), 25u);
+  EXPECT_EQ(lines[4].size(), 16u);
+  EXPECT_EQ(lines[5].size(), 24u);
+  EXPECT_EQ(text.find('%'), std::string::npos);
+  auto back = read_text(text);
+  EXPECT_EQ(back.units, "ENGLISH");
+  EXPECT_DOUBLE_EQ(back.azflood, 999);
+  EXPECT_DOUBLE_EQ(back.azebb, -99);
+  EXPECT_DOUBLE_EQ(back.tzone, 99.99);
+  EXPECT_DOUBLE_EQ(back.z0, 99.9999);
+  EXPECT_DOUBLE_EQ(back.amp[1], 99.9999);
+  EXPECT_DOUBLE_EQ(back.epoch[1], -99.99);
+}
+
+TEST(WriteStation, DoubleQuoteInsideTextCannotCutTheLine) {
+  sf::StationRecord st;
+  st.name = "SAY \"HI\", THEN";
+  auto back = read_text(sf::write_station(st, sf::Writer::NewStation));
+  EXPECT_EQ(back.name, "SAY 'HI', THEN");
+}
+
+TEST(NameLine, TemplateAndListLine) {
+  const std::string t = sf::name_line_template();
+  ASSERT_EQ(t.size(), 61u);
+  EXPECT_EQ(t.substr(0, 40), std::string(40, '-'));
+  EXPECT_EQ(t.substr(40), " 00\xF8" "00. 'N 000\xF8" "00. 'W");
+  EXPECT_EQ(static_cast<unsigned char>(t[43]), 248);
+  EXPECT_EQ(static_cast<unsigned char>(t[54]), 248);
+  EXPECT_DOUBLE_EQ(sf::nominal_zone(t), 0);
+  EXPECT_EQ(sf::station_list_line("A, B"), "\"A, B\"\r\n");
+}
+
+TEST(NameLine, NominalZone) {
+  struct Case {
+    std::string longitude;  // columns 52-61
+    double zone;
+  } cases[] = {
+      {"071\xF8" "03.0'W", 5}, {"071\xF8" "03.0'E", -5}, {"007\xF8" "29.9'W", 0}, {"007\xF8" "30.0'W", 1},
+      {"010\xF8" "00.0'E", -1}, {"122\xF8" "25.0'W", 8}, {"122\xF8" "25.0'E", -8}, {"180\xF8" "00.0'E", -12},
+  };
+  for (const auto& c : cases) {
+    std::string line = sf::name_line_template().substr(0, 51) + c.longitude + "--(X.TD4       )";
+    ASSERT_EQ(line.size(), 77u);
+    EXPECT_DOUBLE_EQ(sf::nominal_zone(line), c.zone) << c.longitude.substr(0, 3);
+  }
+}
+
+// An old station file: azimuths, Z0 and kind, 37 pairs, title, units, comments.
+std::string old_file(const std::string& tail, double epoch_sign = 1) {
+  std::ostringstream s;
+  s << "313,127\r\n-.217, 1\r\n";
+  for (int k = 1; k <= sf::kOldConstituents; ++k) s << (k == 1 ? 2.5 : 0.01 * k) << " , " << epoch_sign * (k + 0.25) << "\r\n";
+  s << tail;
+  return s.str();
+}
+
+sf::OldStation read_old(const std::string& text) {
+  std::istringstream in(text);
+  return sf::read_old_station(in);
+}
+
+TEST(ReadOldStation, ItemsInOrderWithAndWithoutComments) {
+  const std::string title = "CHARLESTON HARBOR--------------";
+  struct Case {
+    std::string tail, comments;
+  } cases[] = {
+      {title + "\r\nENGLISH\r\nFROM TABLES, 1980\r\n", "FROM TABLES"},
+      {title + "\r\nENGLISH\r\n\"FROM TABLES, 1980\"\r\n", "FROM TABLES, 1980"},
+      {title + "\r\nENGLISH\r\n", "NO COMMENTS"},
+      {title + "\r\nENGLISH", "NO COMMENTS"},
+      {title + "\r\nENGLISH\r\n  \r\n\x1a", "NO COMMENTS"},
+  };
+  for (const auto& c : cases) {
+    for (double sign : {1.0, -1.0}) {
+      auto old = read_old(old_file(c.tail, sign));
+      EXPECT_DOUBLE_EQ(old.azflood, 313);
+      EXPECT_DOUBLE_EQ(old.azebb, 127);
+      EXPECT_DOUBLE_EQ(old.z0, -0.217);
+      EXPECT_EQ(old.kind, 1);
+      EXPECT_DOUBLE_EQ(old.amp[1], 2.5);
+      EXPECT_DOUBLE_EQ(old.amp[37], 0.37);
+      EXPECT_DOUBLE_EQ(old.epoch[1], 1.25);
+      EXPECT_DOUBLE_EQ(old.epoch[37], 37.25);
+      EXPECT_EQ(old.title, title);
+      EXPECT_EQ(old.units, "ENGLISH");
+      EXPECT_EQ(old.comments, c.comments) << c.tail;
+    }
+  }
+}
+
+TEST(ReadOldStation, UnquotedCommaEndsTheTitleQuotedKeepsIt) {
+  auto plain = read_old(old_file("BOSTON, MASS.\r\nENGLISH\r\n"));
+  EXPECT_EQ(plain.title, "BOSTON");
+  EXPECT_EQ(plain.units, "MASS.");
+  EXPECT_EQ(plain.comments, "ENGLISH");
+  auto quoted = read_old(old_file("\"BOSTON, MASS.\"\r\nENGLISH\r\n"));
+  EXPECT_EQ(quoted.title, "BOSTON, MASS.");
+  EXPECT_EQ(quoted.units, "ENGLISH");
+}
+
+TEST(ReadOldStation, EarlyEndFails) {
+  const std::string full = old_file("TITLE\r\nENGLISH\r\n");
+  const std::string cuts[] = {"", "313,127\r\n", full.substr(0, full.find("TITLE")),
+                              full.substr(0, full.find("ENGLISH"))};
+  for (const auto& text : cuts) {
+    try {
+      read_old(text);
+      ADD_FAILURE() << "no failure for " << text.size() << " bytes";
+    } catch (const con::Failure& f) {
+      EXPECT_EQ(f.number, con::kInputPastEnd);
+      EXPECT_EQ(f.place, sf::kPlaceReadOld);
+    }
+  }
+}
+
+TEST(BundledStations, EveryListedStationLoadsAndDefaultIsBostonWithoutZone) {
+  const std::filesystem::path dir = KORVEL_STATIONS;
+  std::ifstream list(dir / "STALIST.T&C", std::ios::binary);
+  ASSERT_TRUE(list);
+  std::string line;
+  int count = 0;
+  while (std::getline(list, line)) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    std::string name_line = sf::text_item(line);
+    ASSERT_GE(name_line.size(), 77u) << name_line;
+    std::string file = sf::text_item(name_line.substr(64, 12));
+    std::ifstream in(dir / file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    auto st = sf::read_station(in);
+    EXPECT_EQ(st.name, name_line);
+    EXPECT_FALSE(st.clist.empty());
+    EXPECT_EQ(st.rejected, 0);
+    EXPECT_EQ(file.substr(file.size() - 4), st.kind == 0 ? ".TD4" : ".CR4");
+    ++count;
+  }
+  EXPECT_EQ(count, 11);
+
+  std::ifstream boston_file(dir / "BOSTON.TD4", std::ios::binary), default_file(dir / "DEFAULT.TD4", std::ios::binary);
+  auto boston = sf::read_station(boston_file);
+  auto def = sf::read_station(default_file);
+  EXPECT_DOUBLE_EQ(boston.tzone, 5);
+  EXPECT_DOUBLE_EQ(def.tzone, 0);
+  EXPECT_EQ(def.name, boston.name);
+  EXPECT_EQ(def.kind, boston.kind);
+  EXPECT_EQ(def.z0, boston.z0);
+  EXPECT_EQ(def.clist, boston.clist);
+  EXPECT_EQ(def.amp, boston.amp);
+  EXPECT_EQ(def.epoch, boston.epoch);
+}
+
+}  // namespace
