@@ -35,12 +35,15 @@ class OutChan : public Printer {
 
  private:
   void write_raw(std::string_view bytes);
+  void start_printer();
+  void flush();
   std::string name_;
   std::FILE* file_ = nullptr;
   bool printer_ = false;
   bool pipe_ = false;
   int column_ = 0;
   int place_ = 0;
+  int child_ = -1;  // process id of the print command, -1 when none
 };
 
 }  // namespace con

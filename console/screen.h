@@ -29,12 +29,17 @@ class Screen {
   void locate(int row, int col);
   int row() const { return row_; }
   int col() const { return col_; }
+  // True after a character was written in column 80 of rows 1 to 24: the
+  // next character goes to column 1 of the next row.
+  bool wrap_pending() const { return wrap_pending_; }
   void set_cursor_visible(bool v);
   bool cursor_visible() const { return cursor_visible_; }
 
   // Writes one byte at the cursor and advances; text that reaches column 80
   // continues on the next row (rows 1 to 24 scroll when needed).
   void put_char(uint8_t c);
+  // Writes one byte into a cell in the current colours; the cursor stays.
+  void put_char_at(int row, int col, uint8_t c);
   // Ends the line: on rows 1 to 24 to column 1 of the next row, scrolling
   // rows 1 to 24 up by one when on row 24. Row 25 never scrolls.
   void newline();
@@ -53,6 +58,10 @@ class Screen {
   void scroll_up();
   std::array<std::array<Cell, kCols>, kRows> cells_{};
   int row_ = 1, col_ = 1;
+  // A character was just written in column 80: the next one goes to the next
+  // row, and a line end only moves there (so an 80-column line and its line
+  // end take one row).
+  bool wrap_pending_ = false;
   bool cursor_visible_ = false;
   uint8_t fg_ = 14, bg_ = 1;
   uint64_t generation_ = 0;
