@@ -7,6 +7,9 @@
 // station whose rate is identically zero cannot walk for ever; the caller's
 // end-of-range test then ends the report.
 void NEXTEXT(Program& P, int EXTSGN, double limit_jd);
+// NEXTEXT that tells whether it found an extreme: false when the walk gave
+// up at limit_jd (THRS then stands just past it and HRES is not an extreme).
+bool find_next_extreme(Program& P, int EXTSGN, double limit_jd);
 
 void HILOTAB(Program& P);   // menu A
 void HILOHDR(Program& P);

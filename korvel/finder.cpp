@@ -1,0 +1,69 @@
+// The finder of the next high or low water (maximum flood or ebb): a walk
+// forward on the sign of the rate, narrowed in passes, then Newton steps on
+// the rate and acceleration that HGHTCALC returns.
+#include <cmath>
+
+#include "korvel/report_io.h"
+#include "korvel/reports.h"
+
+namespace {
+
+// Held in single precision by design; widened here so the precision shows.
+constexpr double kStartStep = 3.0;
+constexpr double kStepDivisor = 3.0;
+constexpr double kRefineStop = static_cast<double>(0.005f);  // hours
+constexpr double kStepLimit = static_cast<double>(0.6f);
+
+double sign_of(double v) { return static_cast<double>(report::sign_of(v)); }
+
+}  // namespace
+
+bool find_next_extreme(Program& P, int EXTSGN, double limit_jd) {
+  double& THRS = P.E.THRS;
+  const double* HRES = P.E.HRES;
+  const auto past_limit = [&] { return P.DCUR.JD + THRS / 24.0 > limit_jd; };
+
+  // Bracketing: walk forward while the rate still has the sign it has
+  // before the extreme; then require the acceleration to agree, else walk
+  // again from one step back with a step a third as long.
+  double step = kStartStep;
+  THRS += step;
+  for (;;) {
+    THRS -= step;
+    step /= kStepDivisor;
+    THRS += step;
+    HGHTCALC(P);
+    while (report::sign_of(HRES[2]) == -EXTSGN) {
+      if (past_limit()) return false;
+      THRS += step;
+      HGHTCALC(P);
+    }
+    if (report::sign_of(HRES[3]) == EXTSGN) break;
+    // A step worn down to nothing can no longer move the walk.
+    if (step == 0.0) break;
+  }
+
+  // Newton refinement, each step at most 0.6 of the one before; the last
+  // evaluated point is the result.
+  double prev_rate = HRES[2];
+  if (HRES[2] == 0.0) step = 0.0;
+  while (std::fabs(step) > kRefineStop) {
+    const double prev_step = step;
+    if (HRES[3] == 0.0) {
+      // No curvature to aim with: go on while the rate kept its sign, turn
+      // back when it changed (the sign of prev_rate / rate).
+      step = sign_of(prev_rate * HRES[2]) * std::fabs(step) * kStepLimit;
+    } else {
+      step = -HRES[2] / HRES[3];
+    }
+    if (std::fabs(step) > kStepLimit * std::fabs(prev_step)) {
+      step = sign_of(step) * kStepLimit * std::fabs(prev_step);
+    }
+    prev_rate = HRES[2];
+    THRS += step;
+    HGHTCALC(P);
+  }
+  return true;
+}
+
+void NEXTEXT(Program& P, int EXTSGN, double limit_jd) { find_next_extreme(P, EXTSGN, limit_jd); }

@@ -1,0 +1,82 @@
+// Pieces shared by the prediction reports: writing the same items on the
+// screen and on the printed-output channel, the print question, the report
+// page with its row-25 hint, the page pause, the keyboard check between rows
+// and the closing prompt.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/format.h"
+#include "console/printer.h"
+#include "korvel/state.h"
+
+namespace report {
+
+// Writes each item on the screen and, when paper is set, on OUTCHAN too.
+class Both {
+ public:
+  Both(Program& P, bool printing) : screen_(P.CON), paper_(printing ? &P.OUTCHAN : nullptr) {}
+
+  Both& text(std::string_view s);
+  Both& ch(unsigned char c);
+  Both& pic(std::string_view picture, std::initializer_list<con::PicValue> values);
+  Both& skip(int n);
+  Both& tab(int n);
+  Both& nl();
+  bool printing() const { return paper_ != nullptr; }
+
+ private:
+  con::Printer& screen_;
+  con::Printer* paper_;
+};
+
+// True when the first character of the typed answer, upper-cased, is "Y".
+// The answer is read with the given prompt and no "? " after it; stay keeps
+// the cursor on the line after Enter.
+bool answered_yes(Program& P, std::string_view prompt, bool stay);
+
+// The print question of the hourly table, the values report and the plot:
+// a fresh screen with the header lines, two empty lines, 15 spaces and the
+// question text, then the answer. Returns the print flag (1 or 0).
+int16_t ask_print_under_header(Program& P, std::string_view question);
+
+// Clears the screen, writes hint at row 25 from column hint_col, puts the
+// cursor home and writes the header lines in the report's print mode.
+void start_report_page(Program& P, int hint_col, std::string_view hint);
+
+// The hint of the paging reports.
+inline constexpr std::string_view kQuitHint = "TYPE 'Q' OR 'Esc' TO QUIT, ANY OTHER KEY TO CONTINUE.";
+
+// Counts one more screen line. When the count reaches 24 on a report that
+// is not printing, waits for a key: Q, q or Esc returns false (the report
+// ends); any other key sets the count to restart and returns true.
+bool page_pause(Program& P, int& lines, int restart);
+
+// Polls the keyboard once; true when a key that upper-cases to "Q" waits.
+bool quit_key_waiting(Program& P);
+
+// Row 25 blanked, "PRESS ANY KEY TO CONTINUE." at column 27, then a key.
+void closing_prompt(Program& P);
+
+// The form feed that ends a printed report.
+void form_feed(Program& P);
+
+// "START DATE - ... END DATE - ..." of the tables and the search.
+std::string date_range_line(const Program& P);
+
+// A whole number as two digits: the last two characters of its number
+// text, a one-digit text getting "0" for its sign position (5 -> "05").
+std::string two_digit_text(double whole);
+
+// The sign of a number as -1, 0 or +1.
+inline int sign_of(double v) { return (v > 0) - (v < 0); }
+
+// How far past the end of its range a report lets the finder walk. The
+// tables print, and the search examines, the first extreme after the range,
+// so the finder gets a year more (beyond the half-period of the slowest
+// constituent) before it gives up on a station whose curve never turns.
+inline constexpr double kFinderReachDays = 366.0;
+
+}  // namespace report

@@ -1,0 +1,503 @@
+// The prediction reports: the highs-and-lows table (HILOTAB, HILOHDR,
+// HILOLINE), the hourly table (HOURTAB), the values at given times
+// (GIVENTAB) and the extreme search (EXTSRCH), with the pieces they share.
+// The plot is in plot.cpp, the finder in finder.cpp.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "console/format.h"
+#include "korvel/KORVEL01.h"
+#include "korvel/report_io.h"
+#include "korvel/reports.h"
+
+namespace report {
+
+Both& Both::text(std::string_view s) {
+  screen_.text(s);
+  if (paper_) paper_->text(s);
+  return *this;
+}
+Both& Both::ch(unsigned char c) {
+  screen_.ch(c);
+  if (paper_) paper_->ch(c);
+  return *this;
+}
+Both& Both::pic(std::string_view picture, std::initializer_list<con::PicValue> values) {
+  screen_.pic(picture, values);
+  if (paper_) paper_->pic(picture, values);
+  return *this;
+}
+Both& Both::skip(int n) {
+  screen_.skip(n);
+  if (paper_) paper_->skip(n);
+  return *this;
+}
+Both& Both::tab(int n) {
+  screen_.tab(n);
+  if (paper_) paper_->tab(n);
+  return *this;
+}
+Both& Both::nl() {
+  screen_.nl();
+  if (paper_) paper_->nl();
+  return *this;
+}
+
+bool answered_yes(Program& P, std::string_view prompt, bool stay) {
+  const std::string answer = P.CON.input_text(prompt, {.question = false, .stay = stay});
+  return !answer.empty() && con::upper(answer.substr(0, 1)) == "Y";
+}
+
+int16_t ask_print_under_header(Program& P, std::string_view question) {
+  P.CON.cls();
+  PRTHDR(P, 4, 0);
+  P.CON.nl().nl().skip(15).text(question);
+  return answered_yes(P, "", false) ? 1 : 0;
+}
+
+void start_report_page(Program& P, int hint_col, std::string_view hint) {
+  P.CON.cls();
+  P.CON.locate(25, hint_col);
+  P.CON.text(hint);
+  P.CON.locate(1, 1);
+  PRTHDR(P, 4, P.PRTFLG);
+}
+
+namespace {
+bool is_quit_or_esc(const std::string& key) {
+  return !key.empty() && (con::upper(key.substr(0, 1)) == "Q" || key[0] == con::kEsc);
+}
+}  // namespace
+
+bool page_pause(Program& P, int& lines, int restart) {
+  ++lines;
+  if (lines < 24 || P.PRTFLG != 0) return true;
+  if (is_quit_or_esc(P.CON.wait_key())) return false;
+  lines = restart;
+  return true;
+}
+
+bool quit_key_waiting(Program& P) {
+  const std::string key = P.CON.poll_key();
+  return !key.empty() && con::upper(key.substr(0, 1)) == "Q";
+}
+
+void closing_prompt(Program& P) {
+  P.CON.locate(25, 1);
+  P.CON.text(std::string(79, ' '));
+  P.CON.locate(25, 27);
+  P.CON.text("PRESS ANY KEY TO CONTINUE.");
+  P.CON.wait_key();
+}
+
+void form_feed(Program& P) { P.OUTCHAN.ch(12).nl(); }
+
+std::string date_range_line(const Program& P) {
+  std::string line = "START DATE - " + P.DCUR.DATESTR + "    END DATE - " + P.DEND.DATESTR;
+  if (P.DCUR.CAL == "JUL") line += "   JULIAN CALENDAR";
+  return line;
+}
+
+std::string two_digit_text(double whole) {
+  const std::string t = con::number_text(whole);
+  if (t.size() == 2) return "0" + t.substr(1);
+  return t.size() > 2 ? t.substr(t.size() - 2) : t;
+}
+
+}  // namespace report
+
+using report::Both;
+
+namespace {
+
+// Hours from 0 h of DCUR to the end of the end date.
+double hours_to_range_end(const Program& P) { return 24.0 * (P.DEND.JD - P.DCUR.JD + 1.0); }
+
+// The day row's opening text: the date, a space and the weekday.
+std::string day_text(const DATEREC& d) { return d.DATESTR + " " + d.DOW; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Highs and lows.
+
+void HILOHDR(Program& P) {
+  con::Console& C = P.CON;
+  C.cls();
+  PRTHDR(P, 4, 0);
+  C.locate(7, 1);
+  C.text(report::date_range_line(P)).nl();
+  C.locate(11, 20);
+  C.text("PRINT " + P.SETTINGS.EXTWORD);
+  P.PRTFLG = report::answered_yes(P, " (Y/N) ?  ", true) ? 1 : 0;
+
+  report::start_report_page(P, 10, report::kQuitHint);
+
+  const bool tide = P.STATION.KTIDTYP == 0;
+  const std::string heading =
+      tide ? " YEAR MO DA        TIME  HT.      TIME  HT.      TIME  HT.      TIME  HT."
+           : " YEAR MO DA        TIME  CURR.    TIME  CURR.    TIME  CURR.    TIME  CURR.";
+  std::string units_line(19, ' ');
+  for (int i = 0; i < 4; ++i) units_line += "HHMM  " + P.SETTINGS.UNITLBL + "    ";
+  const std::string title = P.SETTINGS.EXTWORD + " IN " + P.SETTINGS.UNITLBL;
+
+  C.text(title).nl().nl();
+  C.text(heading).nl();
+  C.text(units_line).nl().nl();
+
+  if (P.PRTFLG == 1 && P.SETTINGS.OUTFMT != 2) {
+    con::OutChan& O = P.OUTCHAN;
+    O.text(title).zone().ch(10).zone().ch(10).zone().ch(13).nl();
+    O.text(heading).nl();
+    O.text(units_line).ch(10).zone().ch(13).nl();
+  }
+}
+
+void HILOLINE(Program& P, double time, DATEREC& row, int mode) {
+  Both out(P, P.PRTFLG > 0);
+  if (mode == -1) {
+    out.text(day_text(row));
+    return;
+  }
+
+  // Half a minute added so that the cut to whole minutes rounds.
+  double tod = time - (row.JD - P.DCUR.JD) * 24.0 + static_cast<double>(0.00833f);
+  if (tod > 24.0) {
+    tod -= 24.0;
+    row.DA = static_cast<int16_t>(row.DA + 1);
+    DATETOJD(row);
+    if (mode != 2) {
+      if (row.DOW == "SU") out.nl();
+      out.nl().text(day_text(row));
+    }
+    P.ROWCNT = 0;
+  }
+
+  const double hours = std::floor(tod);
+  const double minutes = std::floor((tod - hours) * 60.0);
+  const std::string hhmm = report::two_digit_text(hours) + report::two_digit_text(minutes);
+  const double value = P.E.HRES[1];
+
+  if (mode == 2) {
+    out.text(row.DATESTR).text(" " + hhmm + " ").pic("####.##", {value}).nl();
+    return;
+  }
+
+  P.ROWCNT = static_cast<int16_t>(P.ROWCNT + 1);
+  if (P.ROWCNT > 4 && P.ROWCNT % 4 == 1) out.nl().skip(14);
+  out.skip(P.STATION.KTIDTYP == 3 ? 3 : 5).text(hhmm);
+  if (mode == 0) out.pic(P.STATION.UNITS == "METRIC" ? "###.##" : "####.#", {value});
+  if (P.STATION.KTIDTYP == 3) out.pic("####", {P.E.HRES[3]});
+}
+
+void HILOTAB(Program& P) {
+  HILOHDR(P);
+  P.ROWCNT = 0;
+  int lines = 13;
+  P.ROWDATE = P.DCUR;
+  P.E.THRS = 0;
+  if (P.SETTINGS.OUTFMT != 2) HILOLINE(P, 0, P.ROWDATE, -1);
+
+  HGHTCALC(P);
+  int EXTSGN = -report::sign_of(P.E.HRES[2]);
+  const double reach = P.DEND.JD + 1.0 + report::kFinderReachDays;
+  do {
+    if (!find_next_extreme(P, EXTSGN, reach)) break;
+    HILOLINE(P, P.E.THRS, P.ROWDATE, P.SETTINGS.OUTFMT);
+    if (P.ROWCNT % 4 == 1 && !report::page_pause(P, lines, 4)) return;
+    EXTSGN = -EXTSGN;
+    if (report::quit_key_waiting(P)) return;
+  } while (P.E.THRS < hours_to_range_end(P));
+
+  if (P.PRTFLG == 1) report::form_feed(P);
+  report::closing_prompt(P);
+}
+
+// ---------------------------------------------------------------------------
+// Hourly values.
+
+namespace {
+
+void open_hour_table_day(Program& P) {
+  Both(P, P.PRTFLG == 1).nl().text(day_text(P.ROWDATE));
+}
+
+}  // namespace
+
+void HOURTAB(Program& P) {
+  con::Console& C = P.CON;
+  P.PRTFLG = report::ask_print_under_header(
+      P, "PRINT HOURLY " + P.SETTINGS.QTYWORD + " (Y/N) ?  ");
+  report::start_report_page(P, 10, report::kQuitHint);
+
+  const std::string title = P.SETTINGS.QTYWORD + " IN " + P.SETTINGS.UNITLBL;
+  C.text(title).nl().nl();
+
+  const bool rows = P.SETTINGS.OUTFMT != 2;
+  Both out(P, P.PRTFLG == 1);
+  if (rows) {
+    C.text(" YEAR MO DA");
+    if (out.printing()) {
+      P.OUTCHAN.text(title).zone().ch(10).zone().ch(10).zone().ch(10).zone().ch(13).nl();
+      P.OUTCHAN.text(" YEAR MO DA");
+    }
+    for (int group = 0; group < 4; ++group) {
+      out.tab(21);
+      for (int hour = 0; hour < 6; ++hour) out.pic("## HRS   ", {double(group * 6 + hour)});
+    }
+    out.nl();
+  }
+
+  int lines = 15;
+  P.E.THRS = 0;
+  P.ROWDATE = P.DCUR;
+  if (rows) open_hour_table_day(P);
+
+  do {
+    for (int group = 0; group < 4; ++group) {
+      if (rows) out.tab(19);
+      for (int hour = 0; hour < 6; ++hour) {
+        HGHTCALC(P);
+        if (rows) {
+          out.pic("####.#   ", {P.E.HRES[1]});
+        } else {
+          HILOLINE(P, P.E.THRS, P.ROWDATE, 2);
+        }
+        P.E.THRS += 1.0;
+      }
+      if (!report::page_pause(P, lines, 6)) return;
+    }
+    out.nl();
+    P.ROWDATE.DA = static_cast<int16_t>(P.ROWDATE.DA + 1);
+    DATETOJD(P.ROWDATE);
+    if (P.E.THRS < hours_to_range_end(P) && rows) open_hour_table_day(P);
+  } while (P.E.THRS < hours_to_range_end(P));
+
+  if (P.PRTFLG == 1 && rows) report::form_feed(P);
+  report::closing_prompt(P);
+}
+
+// ---------------------------------------------------------------------------
+// Values at given times.
+
+namespace {
+
+// The column heading of the values report, from the cursor's line.
+void given_heading(con::Printer& out) {
+  out.tab(13).text(" YYYY/MM/DD/HHMM.MM").tab(36).text("HT/CUR").tab(46).text("RATE").tab(56).text(
+      "ACCEL.");
+}
+
+// GIVENDT is " YYYY/MM/DD/HHMM.MM": the date text, "/", the hour, the
+// minutes and hundredths.
+void write_given_time(std::string& GIVENDT, int hour, double minutes) {
+  const std::string hh = report::two_digit_text(hour);
+  const int hundredths = con::to_int16(minutes * 100.0);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", hundredths);
+  const std::string mm(digits);
+  GIVENDT.replace(12, 2, hh);
+  GIVENDT.replace(14, 2, mm.substr(mm.size() - 4, 2));
+  GIVENDT.replace(17, 2, mm.substr(mm.size() - 2, 2));
+}
+
+}  // namespace
+
+void GIVENTAB(Program& P) {
+  con::Console& C = P.CON;
+  P.PRTFLG = report::ask_print_under_header(P, "PRINT " + P.SETTINGS.QTYWORD + " (Y/N) ?  ");
+
+  C.nl().skip(15).text("HEIGHT/CURRENT FOR SINGLE TIMES").nl();
+  C.skip(15).text("OR MULTIPLE TIMES AT FIXED INTERVALS (S/M) ? ");
+  const std::string choice = C.linedit("S");
+  const char mode = con::upper(choice.substr(0, 1)).c_str()[0];
+  C.nl();
+  if (mode == 'Q' || mode == con::kEsc) return;
+
+  double interval = 0;
+  int repetitions = 1;
+  if (mode == 'M') {
+    C.nl().skip(15);
+    interval = C.input_number("INTERVAL IN MINUTES AND DECIMALS = ", {.question = false});
+    C.nl().skip(15);
+    const auto values = C.input("NUMBER OF REPETITIONS            = ", "i", {.question = false});
+    repetitions = static_cast<int>(std::get<double>(values.at(0)));
+    if (repetitions < 1) repetitions = 1;
+  }
+
+  report::start_report_page(P, 19, "ENTER 'Q' OR 'Esc' TO PAUSE OR QUIT.");
+  const std::string title = P.SETTINGS.QTYWORD + " IN " + P.SETTINGS.UNITLBL;
+  C.text(title).nl().nl().nl();
+  given_heading(C);
+  C.nl().nl();
+  if (P.PRTFLG > 0) {
+    con::OutChan& O = P.OUTCHAN;
+    O.text(title).ch(10).zone().ch(10).zone().ch(10).zone().ch(13).nl();
+    given_heading(O);
+    O.ch(10).zone().ch(13).nl();
+  }
+
+  std::string GIVENDT = P.DCUR.DATESTR + "/0000.00";
+  for (;;) {
+    C.text("DATE/TIME = ");
+    GIVENDT = C.linedit(GIVENDT);
+    const std::string first = con::upper(GIVENDT.substr(0, 1));
+    if (first == "Q" || first[0] == con::kEsc) {
+      if (P.PRTFLG == 1) report::form_feed(P);
+      return;
+    }
+
+    P.ROWDATE.DATESTR = GIVENDT.substr(0, 11);
+    P.ROWDATE.CAL = "XXX";
+    PARSEDATE(P.ROWDATE);
+    int hour = con::to_int16(con::number_from_text(GIVENDT.substr(12, 2)));
+    double minutes = con::number_from_text(GIVENDT.substr(14, 5));
+
+    for (int rep = 0; rep < repetitions; ++rep) {
+      C.tab(13).text(GIVENDT);
+      P.E.THRS = (P.ROWDATE.JD - P.DCUR.JD) * 24.0 + hour + minutes / 60.0;
+      HGHTCALC(P);
+      const double* HRES = P.E.HRES;
+      C.tab(36).pic("###.##", {HRES[1]}).tab(44).pic("###.###", {HRES[2]});
+      C.tab(54).pic("###.###", {HRES[3]}).nl();
+      if (P.PRTFLG > 0) {
+        P.OUTCHAN.text("DATE/TIME = ").tab(13).text(GIVENDT).tab(36).pic("##.##", {HRES[1]});
+        P.OUTCHAN.tab(44).pic("###.###", {HRES[2]}).tab(54).pic("###.###", {HRES[3]}).nl();
+      }
+
+      if (mode == 'M') {
+        minutes += interval;
+        if (minutes >= 60.0) {
+          const double whole_hours = std::floor(minutes / 60.0);
+          hour += static_cast<int>(whole_hours);
+          minutes -= whole_hours * 60.0;
+        }
+        if (hour > 23) {
+          P.ROWDATE.DA = static_cast<int16_t>(P.ROWDATE.DA + hour / 24);
+          DATETOJD(P.ROWDATE);
+          GIVENDT.replace(0, 11, P.ROWDATE.DATESTR);
+          hour %= 24;
+        }
+        write_given_time(GIVENDT, hour, minutes);
+      }
+
+      const std::string key = C.poll_key();
+      if (key == "\x1b" || key == "Q" || key == "q") break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Extreme search.
+
+namespace {
+
+struct Record {
+  std::string label;
+  double value;
+  std::string where;
+};
+
+void write_record(con::Printer& out, const Record& r, const std::string& UNITLBL) {
+  out.text(r.label).pic("+##.##  ", {r.value}).pic("\\       \\", {UNITLBL}).text(r.where).nl();
+}
+
+}  // namespace
+
+void EXTSRCH(Program& P) {
+  con::Console& C = P.CON;
+  C.cls();
+  PRTHDR(P, 4, 0);
+  C.locate(7, 1);
+  std::string each_new;
+  if (report::answered_yes(P, "PRINT RESULTS (Y/N) ? ", false)) {
+    P.PRTFLG = 2;
+    C.nl();
+    const std::string answer =
+        C.input_text("PRINT EACH NEW EXTREME (Y/N) ?  ", {.question = false});
+    each_new = con::upper(answer.substr(0, 1));
+  } else {
+    P.PRTFLG = 0;
+  }
+  const bool printing = P.PRTFLG > 0;
+  const bool print_each = printing && each_new == "Y";
+
+  C.cls();
+  PRTHDR(P, 4, P.PRTFLG);
+  C.locate(7, 1);
+  C.text(report::date_range_line(P)).nl();
+  if (printing) P.OUTCHAN.text(report::date_range_line(P)).nl().nl();
+  C.locate(25, 10);
+  C.text("PRESS 'Q' TO STOP SEARCH");
+
+  const bool tide = P.STATION.KTIDTYP == 0;
+  Record high{tide ? "EXTREME HIGH  = " : "EXTREME FLOOD = ", -99.0, P.DCUR.DATESTR};
+  Record low{tide ? "EXTREME LOW   = " : "EXTREME EBB   = ", 99.0, P.DCUR.DATESTR};
+  Record range{"EXTREME RANGE = ", 0.0, P.DCUR.DATESTR};
+  P.ROWDATE = P.DCUR;
+  P.E.THRS = 0;
+
+  const std::string& UNITLBL = P.SETTINGS.UNITLBL;
+  const auto show = [&](const Record& r, int row, bool on_paper) {
+    C.locate(row, 1);
+    write_record(C, r, UNITLBL);
+    if (on_paper) write_record(P.OUTCHAN, r, UNITLBL);
+  };
+  show(high, 11, false);
+  show(low, 13, false);
+  show(range, 15, false);
+  C.locate(18, 1);
+  C.text("EXTREME RANGE COMPUTED BETWEEN CONSECUTIVE TIDES");
+
+  HGHTCALC(P);
+  double previous = P.E.HRES[1];
+  int EXTSGN = -report::sign_of(P.E.HRES[2]);
+  const double reach = P.DEND.JD + report::kFinderReachDays;
+
+  // The keyboard is looked at before each extreme rather than after it, so
+  // a Q typed before the search begins stops it with the initial records.
+  while (!report::quit_key_waiting(P)) {
+    if (!find_next_extreme(P, EXTSGN, reach)) break;
+    const double value = P.E.HRES[1];
+    const double candidate = std::fabs(value - previous);
+    P.ROWDATE.JD = P.DCUR.JD + P.E.THRS / 24.0;
+    JDTODATE(P.ROWDATE);
+    C.locate(9, 1);
+    C.text("CHECKING " + P.ROWDATE.DATESTR).nl();
+    previous = value;
+
+    const std::string where = P.ROWDATE.DATESTR + "  " + TIMESTR(P.ROWDATE);
+    if (value > high.value) {
+      high.value = value;
+      high.where = where;
+      show(high, 11, print_each);
+    } else if (value < low.value) {
+      low.value = value;
+      low.where = where;
+      show(low, 13, print_each);
+    }
+    if (candidate > range.value) {
+      range.value = candidate;
+      range.where = where;
+      show(range, 15, print_each);
+    }
+    EXTSGN = -EXTSGN;
+    if (P.ROWDATE.JD >= P.DEND.JD) break;
+  }
+
+  if (printing) {
+    con::OutChan& O = P.OUTCHAN;
+    O.nl().nl();
+    write_record(O, high, UNITLBL);
+    O.nl();
+    write_record(O, low, UNITLBL);
+    O.nl();
+    write_record(O, range, UNITLBL);
+    O.nl().nl();
+    O.text("EXTREME RANGE COMPUTED BETWEEN CONSECUTIVE TIDES").ch(12).nl();
+  }
+  C.locate(25, 10);
+  C.text("PRESS ANY KEY TO RETURN TO MENU");
+  C.wait_key();
+}
