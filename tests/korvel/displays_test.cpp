@@ -130,8 +130,8 @@ TEST(ConstituentDisplay, ListsTheStationsConstituentsWithTheirFactors) {
   for (int r = 0; r < 25; ++r)
     if (first[r] == kHeading) head = r + 1;
   ASSERT_GT(head, 0);
-  EXPECT_EQ(first[head - 1 - 6], "      CONSTITUENT FACTORS FOR  2000/01/01 -  2000/01/07");
-  EXPECT_EQ(first[head - 1 - 2], "      Z0 =   5.2100     KTIDTYP = 0     ENGLISH UNITS");
+  EXPECT_EQ(first[head - 5], "      CONSTITUENT FACTORS FOR  2000/01/01 -  2000/01/07");
+  EXPECT_EQ(first[head - 3], "      Z0 =   5.2100     KTIDTYP = 0     ENGLISH UNITS");
   EXPECT_EQ(first[head], "");
 
   // M2 by hand: B/H and K' from the file, speed 28.9841042 degrees an hour.
