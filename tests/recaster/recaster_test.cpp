@@ -1,0 +1,311 @@
+// The converter run in-process on a key script in a fresh working folder.
+#include "recaster/recaster.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted.h"
+#include "stationfile/stationfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The trap's line: its four items in the print zones at columns 1, 15, 29, 43.
+std::string error_row(int number, int place) {
+  auto zone = [](std::string item) {
+    item.resize(14, ' ');
+    return item;
+  };
+  return zone("ERROR #") + zone(" " + std::to_string(number) + " ") + zone(" AT LINE ") + " " + std::to_string(place);
+}
+
+std::string fixture(const std::string& name) { return read(fs::path(KORVEL_TEST_DATA) / "recaster" / name); }
+
+// The fixture with its title line (line 40) replaced.
+std::string with_title(const std::string& old_text, const std::string& title) {
+  size_t pos = 0;
+  for (int i = 0; i < 39; ++i) pos = old_text.find("\r\n", pos) + 2;
+  size_t end = old_text.find("\r\n", pos);
+  return old_text.substr(0, pos) + title + old_text.substr(end);
+}
+
+std::string title_of(const std::string& old_text) {
+  size_t pos = 0;
+  for (int i = 0; i < 39; ++i) pos = old_text.find("\r\n", pos) + 2;
+  return old_text.substr(pos, old_text.find("\r\n", pos) - pos);
+}
+
+sf::StationRecord load(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  EXPECT_TRUE(in) << p;
+  return sf::read_station(in);
+}
+
+std::vector<std::string> file_lines(const fs::path& p) {
+  std::vector<std::string> lines;
+  std::istringstream in(read(p));
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r');
+    line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class Recaster : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "recaster-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the converter; returns its status (-2 when the script ran out).
+  int run(const std::string& script, const std::string& command_line = "") {
+    backend_ = std::make_unique<con::ScriptedBackend>(script);
+    console_ = std::make_unique<con::Console>(*backend_);
+    try {
+      return RECASTER_MAIN(*console_, command_line, 2027, 3, 9);
+    } catch (const con::ScriptExhausted&) {
+      return -2;
+    }
+  }
+  con::ScreenRows screen() const { return con::screen_rows(console_->screen()); }
+  // The first screen row equal to text, -1 when none.
+  int row_of(const std::string& text) const {
+    auto rows = screen();
+    for (int r = 0; r < con::Screen::kRows; ++r)
+      if (rows[r] == text) return r + 1;
+    return -1;
+  }
+  std::string all_rows() const {
+    std::string s;
+    for (const auto& r : screen()) s += r + "\n";
+    return s;
+  }
+
+  fs::path dir_, old_cwd_;
+  std::unique_ptr<con::ScriptedBackend> backend_;
+  std::unique_ptr<con::Console> console_;
+};
+
+TEST_F(Recaster, ConvertsTideAndCurrentFilesWithPrompts) {
+  fs::create_directories("old");
+  fs::create_directories("new");
+  write("old/BOSTON.TID", fixture("BOSTON.TID"));
+  write("old/NEWPORT.CUR", fixture("NEWPORT.CUR"));
+  write("old/README.TXT", "not a station\r\n");
+
+  ASSERT_EQ(run("old\nnew\n"), 0) << all_rows();
+  EXPECT_NE(all_rows().find("RECASTER" + std::string(27, ' ') + "2027/03/09"), std::string::npos);
+  EXPECT_GT(row_of("ALL -.TID & -.CUR FILES IN INPUT  DIRECTORY WILL BE CONVERTED"), 0);
+  EXPECT_GT(row_of("DIRECTORY FOR INPUT   FILES = old"), 0);
+  EXPECT_GT(row_of("DIRECTORY FOR OUTPUT  FILES = new"), 0);
+  const int boston_row = row_of("old\\BOSTON.TID"), newport_row = row_of("old\\NEWPORT.CUR");
+  EXPECT_GT(row_of("SET UP TABLES OF STATION FILES"), 0);
+  EXPECT_GT(boston_row, row_of("SET UP TABLES OF STATION FILES"));
+  EXPECT_EQ(newport_row, boston_row + 1) << all_rows();
+  EXPECT_FALSE(fs::exists("TIDELIST.ALL"));
+  EXPECT_TRUE(fs::exists("old/BOSTON.TID"));
+
+  // Boston: every constituent above zero of the 37, in table order.
+  auto lines = file_lines("new/BOSTON.TD4");
+  ASSERT_GE(lines.size(), 6u);
+  const std::string title = title_of(fixture("BOSTON.TID"));
+  EXPECT_EQ(lines[0], "\"" + title.substr(0, 64) + "BOSTON.TD4  )\"");
+  EXPECT_EQ(lines[1], "\"\"");
+  EXPECT_EQ(lines[2], "\"NOAA 8443970 HARMONIC CONSTANTS\"");
+  EXPECT_EQ(lines[3].substr(0, 25), "ENGLISH  0   0   0  +5.00");
+  EXPECT_EQ(lines[4], "Z0        5.2100");
+  EXPECT_EQ(lines[5], "M2        4.5900 324.48");
+  for (size_t i = 5; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), 23u) << lines[i];
+
+  std::istringstream old_in(fixture("BOSTON.TID"));
+  auto old = sf::read_old_station(old_in);
+  auto st = load("new/BOSTON.TD4");
+  std::vector<int16_t> expected;
+  for (int k = 1; k <= sf::kOldConstituents; ++k)
+    if (old.amp[k] > 0) expected.push_back(static_cast<int16_t>(k));
+  EXPECT_EQ(st.clist, expected);
+  for (int16_t k : expected) {
+    EXPECT_DOUBLE_EQ(st.amp[k], old.amp[k]);
+    EXPECT_DOUBLE_EQ(st.epoch[k], old.epoch[k]);
+  }
+
+  // Newport: only M2, S2, K1, O1 above zero (N2 negative), epochs made absolute.
+  auto cur = load("new/NEWPORT.CR4");
+  EXPECT_EQ(cur.name.substr(64), "NEWPORT.CR4 )");
+  EXPECT_EQ(cur.notes, "");
+  EXPECT_EQ(cur.comment, "NO COMMENTS");
+  EXPECT_EQ(cur.kind, 1);
+  EXPECT_DOUBLE_EQ(cur.azflood, 10);
+  EXPECT_DOUBLE_EQ(cur.azebb, 190);
+  EXPECT_DOUBLE_EQ(cur.tzone, 5);
+  EXPECT_DOUBLE_EQ(cur.z0, -0.05);
+  EXPECT_EQ(cur.clist, (std::vector<int16_t>{1, 2, 4, 6}));
+  EXPECT_DOUBLE_EQ(cur.epoch[1], 95.40);
+  EXPECT_DOUBLE_EQ(cur.epoch[2], 120.00);
+  EXPECT_DOUBLE_EQ(cur.epoch[4], 201.30);
+  EXPECT_DOUBLE_EQ(cur.epoch[6], 188.75);
+  EXPECT_EQ(cur.amp[3], 0);
+}
+
+TEST_F(Recaster, DirectoryOnTheCommandLineWritesBesideTheOldFiles) {
+  fs::create_directories("old");
+  write("old/BOSTON.TID", fixture("BOSTON.TID"));
+  write("old/newport.cur", fixture("NEWPORT.CUR"));
+  ASSERT_EQ(run("", "  old"), 0) << all_rows();  // upper-cased to OLD, found as old
+  EXPECT_EQ(row_of("DIRECTORY FOR INPUT   FILES = "), -1);
+  const int boston_row = row_of("OLD\\BOSTON.TID");
+  EXPECT_GT(boston_row, 0) << all_rows();
+  EXPECT_EQ(row_of("OLD\\NEWPORT.CUR"), boston_row + 1);
+  EXPECT_TRUE(fs::exists("old/BOSTON.TD4"));
+  EXPECT_TRUE(fs::exists("old/NEWPORT.CR4"));
+  EXPECT_FALSE(fs::exists("TIDELIST.ALL"));
+}
+
+TEST_F(Recaster, TimeZoneFromTheTitleLongitude) {
+  const std::string title = title_of(fixture("BOSTON.TID"));
+  struct Case {
+    std::string longitude, zone;
+  } cases[] = {{"122\xF8" "25.0'W", "+8.00"}, {"122\xF8" "25.0'E", "-8.00"}, {"007\xF8" "29.9'W", "+0.00"}};
+  for (const auto& c : cases) {
+    fs::remove_all("d");
+    fs::create_directories("d");
+    write("d/BOSTON.TID", with_title(fixture("BOSTON.TID"), title.substr(0, 51) + c.longitude + title.substr(61)));
+    ASSERT_EQ(run("", "d"), 0) << all_rows();
+    auto lines = file_lines("d/BOSTON.TD4");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[3].substr(19), " " + c.zone) << c.zone;
+  }
+}
+
+TEST_F(Recaster, NonStandardTitleSkippedAfterAKey) {
+  const std::string old = fixture("BOSTON.TID");
+  const std::string title = title_of(old);
+  const std::string titles[] = {title.substr(0, 76), title.substr(0, 64) + "BOSTON TID  )"};
+  for (const auto& bad : titles) {
+    fs::remove_all("d");
+    fs::create_directories("d");
+    write("d/A.TID", with_title(old, bad));
+    write("d/B.TID", old);
+    ASSERT_EQ(run("x", "d"), 0) << all_rows();
+    ASSERT_EQ(backend_->waits().size(), 1u);
+    std::string at_wait;
+    for (const auto& r : backend_->waits()[0]) at_wait += r + "\n";
+    EXPECT_NE(at_wait.find("D\\A.TID\nTITLE LINE NOT IN STANDARD FORMAT -- SKIP\nPRESS ANY KEY TO CONTINUE\n"),
+              std::string::npos)
+        << at_wait;
+    EXPECT_EQ(at_wait.find("D\\B.TID"), std::string::npos);
+    EXPECT_FALSE(fs::exists("d/A.TD4"));
+    EXPECT_TRUE(fs::exists("d/B.TD4"));
+    EXPECT_GT(row_of("D\\B.TID"), row_of("PRESS ANY KEY TO CONTINUE"));
+  }
+}
+
+TEST_F(Recaster, FailureStopsAtTheFileAndKeepsEarlierOnes) {
+  const std::string old = fixture("BOSTON.TID");
+  fs::create_directories("d");
+  write("d/A.TID", old);
+  write("d/B.TID", old.substr(0, old.size() / 2));
+  write("d/C.TID", old);
+  EXPECT_NE(run("x", "d"), 0);
+  EXPECT_EQ(backend_->waits().size(), 1u);
+  EXPECT_EQ(row_of(error_row(62, sf::kPlaceReadOld)), row_of("D\\B.TID") + 1) << all_rows();
+  EXPECT_TRUE(fs::exists("d/A.TD4"));
+  EXPECT_FALSE(fs::exists("d/B.TD4"));
+  EXPECT_FALSE(fs::exists("d/C.TD4"));
+  EXPECT_TRUE(fs::exists("TIDELIST.ALL"));
+}
+
+TEST_F(Recaster, MissingOutputDirectoryIsAFailure) {
+  fs::create_directories("d");
+  write("d/A.TID", fixture("BOSTON.TID"));
+  EXPECT_NE(run("d\nmissing\nx"), 0);
+  EXPECT_EQ(row_of(error_row(76, kPlaceWriteNew)), row_of("d\\A.TID") + 1) << all_rows();
+  EXPECT_FALSE(fs::exists("missing"));
+}
+
+TEST_F(Recaster, ConvertedFileLoadsLikeTheNewStationWriterInTableOrder) {
+  fs::create_directories("d");
+  write("d/BOSTON.TID", fixture("BOSTON.TID"));
+  ASSERT_EQ(run("", "d"), 0);
+  auto converted = load("d/BOSTON.TD4");
+
+  std::istringstream old_in(fixture("BOSTON.TID"));
+  auto old = sf::read_old_station(old_in);
+  sf::StationRecord st;
+  st.name = converted.name;
+  st.notes = "NOTES OF THE NEW-STATION WRITER";
+  st.comment = old.comments;
+  st.units = old.units;
+  st.kind = old.kind;
+  st.azflood = old.azflood;
+  st.azebb = old.azebb;
+  st.tzone = sf::nominal_zone(old.title);
+  st.z0 = old.z0;
+  for (int k = 1; k <= sf::kOldConstituents; ++k) {
+    if (!(old.amp[k] > 0)) continue;
+    st.clist.push_back(static_cast<int16_t>(k));
+    st.amp[k] = old.amp[k];
+    st.epoch[k] = old.epoch[k];
+  }
+  std::istringstream written(sf::write_station(st, sf::Writer::NewStation));
+  auto by_new_station = sf::read_station(written);
+
+  EXPECT_EQ(converted.name, by_new_station.name);
+  EXPECT_EQ(converted.comment, by_new_station.comment);
+  EXPECT_EQ(converted.units, by_new_station.units);
+  EXPECT_EQ(converted.kind, by_new_station.kind);
+  EXPECT_EQ(converted.azflood, by_new_station.azflood);
+  EXPECT_EQ(converted.azebb, by_new_station.azebb);
+  EXPECT_EQ(converted.tzone, by_new_station.tzone);
+  EXPECT_EQ(converted.z0, by_new_station.z0);
+  EXPECT_EQ(converted.clist, by_new_station.clist);
+  EXPECT_EQ(converted.amp, by_new_station.amp);
+  EXPECT_EQ(converted.epoch, by_new_station.epoch);
+  EXPECT_EQ(converted.notes, "");
+}
+
+TEST_F(Recaster, ShellMetacharactersInDirectoryNamesArePlainNames) {
+  const std::string names[] = {"a;touch X", "$(touch Y)", "b`touch Z`&&"};
+  for (const auto& name : names) {
+    fs::create_directories(name);
+    write(fs::path(name) / "BOSTON.TID", fixture("BOSTON.TID"));
+  }
+  ASSERT_EQ(run(names[0] + "\n" + names[0] + "\n"), 0) << all_rows();
+  ASSERT_EQ(run(names[1] + "\n" + names[1] + "\n"), 0) << all_rows();
+  ASSERT_EQ(run("", names[2]), 0) << all_rows();  // upper-cased, found in any case
+  for (const auto& name : names) EXPECT_TRUE(fs::exists(fs::path(name) / "BOSTON.TD4")) << name;
+  for (const char* made : {"X", "Y", "Z", "x", "y", "z"}) EXPECT_FALSE(fs::exists(made)) << made;
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+}
+
+}  // namespace
