@@ -153,6 +153,18 @@ void SHOWNOTES(Program& P) {
 }
 
 void ERRTRAP_MESSAGE(Program& P, int number, int place) {
+  // The message goes at the cursor. When the cursor stands inside a line it
+  // starts a line of its own, so that its items keep their print zones; on
+  // row 25, which never scrolls, that line is row 25 itself, blanked first.
+  if (P.CON.column() != 1) {
+    if (P.CON.row() < con::Screen::kRows) {
+      P.CON.nl();
+    } else {
+      P.CON.locate(con::Screen::kRows, 1);
+      P.CON.skip(con::Screen::kCols - 1);
+      P.CON.locate(con::Screen::kRows, 1);
+    }
+  }
   P.CON.text("ERROR #").zone().num(number).zone().text(" AT LINE ").zone().num(place).nl();
 }
 
