@@ -2,6 +2,7 @@
 #include "stationfile/dosfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -107,17 +108,38 @@ TEST_F(DosFiles, ReplaceFileFailureKeepsTheOldFile) {
   EXPECT_EQ(content("stations/DIR.TD4/keep"), "kept");
   EXPECT_EQ(files_in("stations"), 3);  // boston.td4, Sub, DIR.TD4
 
-  if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
+  // A directory the user cannot write to. Root is not stopped by the mode
+  // bits, so as root the attempt runs in a child process as user "nobody".
   fs::create_directory("locked");
   write("locked/OLD.TD4", "old");
-  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-  try {
-    sf::replace_file("locked/OLD.TD4", "new", 4322);
-    ADD_FAILURE() << "no failure";
-  } catch (const con::Failure& f) {
-    EXPECT_EQ(f.number, con::failure_number_from_errno(EACCES));
-    EXPECT_EQ(f.place, 4322);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+  auto attempt = []() -> int {
+    try {
+      sf::replace_file("locked/OLD.TD4", "new", 4322);
+    } catch (const con::Failure& f) {
+      return f.place == 4322 ? f.number : -1;
+    }
+    return 0;
+  };
+  int number;
+  if (::geteuid() != 0) {
+    number = attempt();
+  } else {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+      ::_exit(attempt() & 0xff);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    number = WEXITSTATUS(status);
+    ASSERT_NE(number, 255) << "could not become nobody";
   }
+  EXPECT_EQ(number, con::failure_number_from_errno(EACCES));
   EXPECT_EQ(content("locked/OLD.TD4"), "old");
   EXPECT_EQ(files_in("locked"), 1);
 }
