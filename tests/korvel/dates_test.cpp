@@ -19,10 +19,11 @@ const char* const kStation =
     "Z0        1.0000\r\nM2        1.0000 100.00 \r\n";
 
 // The first awaited-key screen holding the text in any row, and that row.
-std::pair<int, int> find_text(const Session& s, const std::string& text, int from = 0) {
+std::pair<int, int> find_text(const Session& s, const std::string& text, int from = 0,
+                              int below_row = 0) {
   const auto& waits = s.backend.waits();
   for (int i = from; i < static_cast<int>(waits.size()); ++i)
-    for (int r = 0; r < 25; ++r)
+    for (int r = below_row; r < 25; ++r)
       if (waits[i][r].find(text) != std::string::npos) return {i, r + 1};
   return {-1, 0};
 }
@@ -112,9 +113,9 @@ TEST(DateEntry, EndBeforeStartAsksForBothDatesAgain) {
   ASSERT_GE(wait, 0);
   EXPECT_EQ(s.backend.waits()[wait][row - 1], "               END BEFORE START - ENTER NEW DATES");
   // The start field is offered again with the date just entered.
-  auto [again, again_row] = find_text(s, "STARTING DATE ( YYYY/MM/DD) =  2027/03/10", wait);
+  auto [again, again_row] = find_text(s, "STARTING DATE ( YYYY/MM/DD) =  2027/03/10", wait, row);
   EXPECT_GE(again, wait);
-  EXPECT_GT(again_row, row);
+  EXPECT_EQ(again_row, row + 3);
   EXPECT_EQ(s.program.DSTART.DATESTR, " 2027/03/10");
   EXPECT_EQ(s.program.DEND.DATESTR, " 2027/03/20");
   EXPECT_DOUBLE_EQ(s.program.DEND.JD - s.program.DSTART.JD, 10.0);

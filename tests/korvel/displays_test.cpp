@@ -43,14 +43,21 @@ std::vector<std::string> split_crlf(const std::string& text) {
   return lines;
 }
 
-// Indices of the screens, among those shown while a key was awaited, whose
-// row holds the text.
-std::vector<int> waits_with(const Session& s, int row, const std::string& text) {
+// Indices of the screens, among those shown while a key was awaited (from
+// the given one on), whose row holds the text.
+std::vector<int> waits_with(const Session& s, int row, const std::string& text, int from = 0) {
   std::vector<int> found;
   const auto& waits = s.backend.waits();
-  for (int i = 0; i < static_cast<int>(waits.size()); ++i)
+  for (int i = from; i < static_cast<int>(waits.size()); ++i)
     if (waits[i][row - 1].find(text) != std::string::npos) found.push_back(i);
   return found;
+}
+
+// The pauses of the constituent display, after its question.
+std::vector<int> display_pauses(const Session& s) {
+  std::vector<int> asked = waits_with(s, 10, "PRINT CONSTITUENT FACTORS (Y/N) ?");
+  if (asked.empty()) return {};
+  return waits_with(s, 25, "PRESS ANY KEY TO CONTINUE.", asked[0]);
 }
 
 // A constituent line as the display lays it out: name field of the given
@@ -121,7 +128,7 @@ TEST(ConstituentDisplay, ListsTheStationsConstituentsWithTheirFactors) {
   const Engine& E = s.program.E;
   ASSERT_EQ(E.NCON, 30);
 
-  std::vector<int> pauses = waits_with(s, 25, "PRESS ANY KEY TO CONTINUE.");
+  std::vector<int> pauses = display_pauses(s);
   ASSERT_EQ(pauses.size(), 2u);
   const auto& first = s.backend.waits()[pauses[0]];
   EXPECT_EQ(first[24], kPressKey);
@@ -160,7 +167,7 @@ TEST(ConstituentDisplay, ContinuationPagesHold22LinesAndPrintAll) {
   const Engine& E = s.program.E;
   ASSERT_EQ(E.NCON, 60);
 
-  std::vector<int> pauses = waits_with(s, 25, "PRESS ANY KEY TO CONTINUE.");
+  std::vector<int> pauses = display_pauses(s);
   ASSERT_GE(pauses.size(), 3u);
   const auto& first = s.backend.waits()[pauses[0]];
   // Printing: the header lines go to paper only, so the screen starts with
@@ -204,7 +211,7 @@ TEST(ConstituentDisplay, StationWithoutConstituentsShowsHeadThenClosingPrompt) {
   Session s("xxM\nY\n Q\n", "EMPTY.CR4", {2000, 1, 1});
   ASSERT_EQ(s.run(), 0);
 
-  std::vector<int> pauses = waits_with(s, 25, "PRESS ANY KEY TO CONTINUE.");
+  std::vector<int> pauses = display_pauses(s);
   ASSERT_EQ(pauses.size(), 1u);
   const auto& screen = s.backend.waits()[pauses[0]];
   const std::vector<std::string> head = {

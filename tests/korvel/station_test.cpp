@@ -142,14 +142,13 @@ TEST(StationLoading, MalformedFileEndsThroughTheTrap) {
   dir.write("BAD.TD4", "\"NAME\"\r\n\"\"\r\n\"C\"\r\nENGLISH  0   0   0\r\n");
   Session s("xx", "BAD.TD4");
   EXPECT_NE(s.run(), 0);
-  bool shown = false;
-  for (const std::string& row : s.screen())
-    if (row.rfind("ERROR #", 0) == 0) {
-      shown = true;
-      EXPECT_EQ(row.substr(14, 4), " 62 ") << row;
-      EXPECT_EQ(row.substr(28, 9), " AT LINE ") << row;
-    }
-  EXPECT_TRUE(shown);
+  // The message stands at the cursor, in print zones: "ERROR #", the
+  // number, " AT LINE ", the place of the reader.
+  std::string shown;
+  for (const std::string& row : s.screen()) shown += row + "\n";
+  EXPECT_NE(shown.find("ERROR #"), std::string::npos) << shown;
+  const std::string rest = " 62            AT LINE       " + std::to_string(sf::kPlaceReadStation);
+  EXPECT_NE(shown.find(rest), std::string::npos) << shown;
 }
 
 TEST(StationLoading, MoreThan64KnownLinesLoadsTheFirst64AndSaysSo) {
@@ -174,7 +173,7 @@ TEST(DefaultStation, WrittenDefaultLoadsBackWithTimeZoneZero) {
   WorkDir dir;
   dir.write("TEST.TD4", small_station("TEST STATION ONE", "ENGLISH  1  45 135  +5.00"));
   // G, the list is missing, Enter keeps the offered name TEST.TD4.
-  Session first("xxG\nQ\n", "TEST.TD4");
+  Session first("xxG\n\nQ\n", "TEST.TD4");
   ASSERT_EQ(first.run(), 0);
   ASSERT_TRUE(std::filesystem::exists(dir.path() / "DEFAULT.TD4"));
 
