@@ -1,0 +1,194 @@
+// Typed harmonic constants (HCENTRY) and the inferred minor constituents
+// (INFERCON), driven on the scripted console.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "korvel/HGHTPRC4.h"
+#include "korvel/TIDCONX4.h"
+#include "session.h"
+#include "stationfile/stationfile.h"
+
+namespace {
+
+using testing_support::Session;
+
+struct Typed {
+  std::string name;
+  double amp, epoch;
+};
+
+// The keys of a tide station dialogue: kind, units, Z0, the entries, the exit
+// word, then the review and inference answers.
+std::string tide_keys(const std::vector<Typed>& entries, const std::string& after,
+                      const std::string& exit_word = "QQQ") {
+  std::string keys = "T\nE\n1.5\n";
+  for (const Typed& t : entries) {
+    keys += t.name + "\n" + std::to_string(t.amp) + "\n" + std::to_string(t.epoch) + "\n";
+  }
+  return keys + (exit_word.empty() ? "" : exit_word + "\n") + after;
+}
+
+// Runs HCENTRY on a fresh program with the name line and data file name that
+// NEWSTA would have set.
+struct Entry {
+  explicit Entry(const std::string& keys) : s(keys) {
+    LOADTBL(s.program.E);
+    s.program.TODAY = " 2027/01/01";
+    Station& st = s.program.STATION;
+    st.STANAME = sf::name_line_template() + "--(            )";
+    st.DATAFILE = "TESTTIDE";
+    st.STANAME.replace(64, 8, "TESTTIDE");
+    HCENTRY(s.program);
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= e().NCON; ++i) names.push_back(e().CNAME[e().CLIST[i]]);
+    return names;
+  }
+  const Engine& e() const { return s.program.E; }
+  double amp(int n) const { return e().AMP[n]; }
+  double epoch(int n) const { return e().EPOCH[n]; }
+  bool shown(const std::string& text) const {
+    for (const con::ScreenRows& rows : s.backend.waits())
+      for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+  Session s;
+};
+
+constexpr int M2 = 1, S2 = 2, N2 = 3, K1 = 4, O1 = 6, NU2 = 11, N2N2 = 14, P1 = 30, L2 = 33, K2 = 35,
+              J1 = 19, R2 = 28;
+
+const std::vector<Typed> kFive = {{"M2", 1.0, 350}, {"S2", 0.5, 10}, {"N2", 0.2, 340},
+                                  {"K1", 0.3, 100}, {"O1", 0.2, 90}};
+
+TEST(HarmonicEntry, InferenceAppendsTheMissingSixteenAfterTheTypedOnes) {
+  Entry x(tide_keys(kFive, "Y\nY\n"));
+  const std::vector<std::string> expected = {"M2", "S2",  "N2",   "K1", "O1", "NU2", "MU2",
+                                             "2N2", "OO1", "LDA2", "M1", "J1", "RHO1", "Q1",
+                                             "T2",  "R2",  "2Q1",  "P1", "L2", "K2"};
+  EXPECT_EQ(x.listed(), expected);
+  EXPECT_EQ(x.s.program.STATION.KTIDTYP, 0);
+  EXPECT_EQ(x.s.program.STATION.UNITS, "ENGLISH");
+  EXPECT_EQ(x.s.program.STATION.DATAFILE, "TESTTIDE.TD4");
+  EXPECT_EQ(x.s.program.STATION.STANAME.substr(64, 13), "TESTTIDE.TD4)");
+  EXPECT_DOUBLE_EQ(x.s.program.STATION.Z0, 1.5);
+}
+
+TEST(HarmonicEntry, SemidiurnalInferenceBringsM2WithinHalfATurnOfS2) {
+  Entry x(tide_keys(kFive, "Y\nY\n"));
+  // m' = -10, e = 20: K2 epoch 10 + 0.081 * 20.
+  EXPECT_NEAR(x.epoch(K2), 11.62, 1e-6);
+  EXPECT_NEAR(x.amp(K2), 0.272 * 0.5, 1e-7);
+  // The R2 ratio is the single-precision number just above 0.008.
+  EXPECT_NEAR(x.amp(R2), 0.0080000013113 * 0.5, 1e-13);
+  // Diurnal: d = 100 - 90 = 10; J1 = 0.079 O at k + 0.496 d; P1 = 0.331 K at k - 0.075 d.
+  EXPECT_NEAR(x.amp(J1), 0.0790000036 * 0.2, 1e-12);
+  EXPECT_NEAR(x.epoch(J1), 104.96, 1e-5);
+  EXPECT_NEAR(x.amp(P1), 0.331 * 0.3, 1e-7);
+  EXPECT_NEAR(x.epoch(P1), 99.25, 1e-5);
+}
+
+TEST(HarmonicEntry, GivenN2KeepsItsValuesAndLeadsNu2TwoN2AndL2) {
+  Entry x(tide_keys(kFive, "Y\nY\n"));
+  EXPECT_DOUBLE_EQ(x.amp(N2), 0.2);
+  EXPECT_NEAR(x.epoch(N2), 340, 1e-9);
+  // m' = -10, n' = -20, g = 10.
+  EXPECT_NEAR(x.amp(NU2), 0.194 * 0.2, 1e-7);
+  EXPECT_NEAR(x.epoch(NU2), 341.34, 1e-5);
+  EXPECT_NEAR(x.amp(N2N2), 0.133 * 0.2, 1e-7);
+  EXPECT_NEAR(x.epoch(N2N2), 330, 1e-6);
+  EXPECT_NEAR(x.amp(L2), 0.143 * 0.2, 1e-7);
+  EXPECT_NEAR(x.epoch(L2), 0, 1e-6);
+}
+
+TEST(HarmonicEntry, MissingN2IsInferredFromM2AndS2) {
+  Entry x(tide_keys({{"M2", 1.0, 350}, {"S2", 0.5, 10}}, "Y\nY\n"));
+  EXPECT_NEAR(x.amp(N2), 0.194, 1e-7);
+  EXPECT_NEAR(x.epoch(N2), 360 + 10 - 1.536 * 20, 1e-5);
+  EXPECT_NEAR(x.amp(L2), 0.028, 1e-7);
+  EXPECT_NEAR(x.epoch(L2), 10 - 0.464 * 20 + 360, 1e-5);
+  EXPECT_NEAR(x.amp(NU2), 0.038, 1e-7);
+  EXPECT_NEAR(x.amp(N2N2), 0.026, 1e-7);
+  // No K1 or O1: the diurnal constituents are listed with amplitude 0.
+  EXPECT_EQ(x.e().NCON, 2 + 16);
+  EXPECT_EQ(x.amp(P1), 0);
+  EXPECT_EQ(x.amp(J1), 0);
+}
+
+TEST(HarmonicEntry, TinyAmplitudeKeptAsTypedUntilInferenceDropsIt) {
+  const std::vector<Typed> typed = {{"M2", 1.0, 350}, {"K1", 0.0004, 45}};
+  Entry kept(tide_keys(typed, "Y\nN\n"));
+  EXPECT_DOUBLE_EQ(kept.amp(K1), 0.0004);
+  EXPECT_DOUBLE_EQ(kept.epoch(K1), 45);
+  EXPECT_EQ(kept.e().NCON, 2);
+
+  Entry inferred(tide_keys(typed, "Y\nY\n"));
+  EXPECT_EQ(inferred.amp(K1), 0);
+  EXPECT_EQ(inferred.epoch(K1), 0);
+}
+
+TEST(HarmonicEntry, TypedEpochIsStoredAsTypedAndACorrectionIsReduced) {
+  Entry typed(tide_keys({{"M2", 1.0, 370}}, "Y\nN\n"));
+  EXPECT_DOUBLE_EQ(typed.epoch(M2), 370);
+
+  Entry corrected(tide_keys({{"M2", 1.0, 20}}, "N\nC\nM2,1.25,370\nY\nN\n"));
+  EXPECT_DOUBLE_EQ(corrected.epoch(M2), 10);
+  EXPECT_DOUBLE_EQ(corrected.amp(M2), 1.25);
+}
+
+TEST(HarmonicEntry, LowerCaseNamesAreUpperCasedInTheLoopButNotInCorrections) {
+  // "qqq" ends the loop; "m2" is stored as M2; a correction naming "m2" is
+  // not found and the entry keeps its values.
+  Entry x(tide_keys({{"m2", 1.0, 20}}, "N\nC\nm2,2,30\nx" "Y\nN\n", "qqq"));
+  EXPECT_EQ(x.listed(), std::vector<std::string>{"M2"});
+  EXPECT_DOUBLE_EQ(x.amp(M2), 1.0);
+  EXPECT_TRUE(x.shown("CONSTITUENT NOT FOUND - PRESS ANY KEY TO CONTINUE"));
+}
+
+TEST(HarmonicEntry, RepeatedNameIsListedTwiceAndUnknownNameIsReported) {
+  Entry x(tide_keys({{"M2", 1.0, 20}, {"XQ7", 0.1, 5}, {"M2", 1.2, 25}}, "Y\nN\n"));
+  EXPECT_EQ(x.listed(), (std::vector<std::string>{"M2", "M2"}));
+  EXPECT_DOUBLE_EQ(x.amp(M2), 1.2);
+  EXPECT_TRUE(x.shown("CONSTITUENT NAME 'XQ7' NOT FOUND IN PRESENT SET"));
+}
+
+TEST(HarmonicEntry, EntryLoopStopsAtSixtyFourConstituents) {
+  std::vector<Typed> many;
+  for (int i = 0; i < 64; ++i) many.push_back({"M2", 1.0, 10});
+  // No exit word: the loop ends by itself after the 64th entry. The review
+  // pauses at full screens; the Y keys serve the pauses, then the answer.
+  Entry x(tide_keys(many, "YYYYYYYYYY\nN\n", ""));
+  EXPECT_EQ(x.e().NCON, 64);
+  EXPECT_TRUE(x.shown("MAXIMUM OF 64 CONSTITUENTS"));
+}
+
+TEST(HarmonicEntry, CurrentStationAsksKindAndAzimuthsAndKeepsPreviousUnits) {
+  Session s("C\nH\n40\n220\n0.2\nM2\n1.5\n100\nQQQ\nY\nN\n");
+  LOADTBL(s.program.E);
+  s.program.STATION.UNITS = "metric";
+  s.program.STATION.STANAME = sf::name_line_template() + "--(            )";
+  s.program.STATION.DATAFILE = "HYD";
+  HCENTRY(s.program);
+  const Station& st = s.program.STATION;
+  EXPECT_EQ(st.KTIDTYP, 2);
+  EXPECT_EQ(st.UNITS, "METRIC");
+  EXPECT_DOUBLE_EQ(st.AZFLOOD, 40);
+  EXPECT_DOUBLE_EQ(st.AZEBB, 220);
+  EXPECT_EQ(st.DATAFILE, "HYD.CR4");
+  // The prompts: "? " added by the console where the dialogue asks for it.
+  bool saw_kind = false, saw_flood = false;
+  for (const con::ScreenRows& rows : s.backend.waits())
+    for (const std::string& row : rows) {
+      saw_kind = saw_kind || row == "IS CURRENT NORMAL, HYDRAULIC, OR ROTARY (N/H/R) ?";
+      saw_flood = saw_flood || row == "AZIMUTH OF CURRENT AT FLOOD = ?";
+    }
+  EXPECT_TRUE(saw_kind);
+  EXPECT_TRUE(saw_flood);
+}
+
+}  // namespace

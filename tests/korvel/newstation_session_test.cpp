@@ -1,0 +1,215 @@
+// Menu H end to end: a station created from harmonic constants or from
+// differences to a reference station, written, listed and loaded.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "korvel/TIDCONX4.h"
+#include "korvel/station.h"
+#include "session.h"
+#include "stationfile/stationfile.h"
+
+namespace {
+
+using testing_support::Session;
+using testing_support::WorkDir;
+
+// Opening screens and BOSTON's notes page, up to the first menu.
+const std::string kToMenu = "xxx";
+
+// The header dialogue of menu H: name, data file name, notes, comments, time
+// zone, confirmation.
+std::string header_keys(const std::string& name, const std::string& file, const std::string& zone) {
+  return "H\n" + name + "\n" + file + "\nTEST NOTES\nTEST COMMENT\n" + zone + "\nY\n";
+}
+
+class NewStation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORVEL_PRINTER", (wd.path() / "PRINTER.OUT").c_str(), 1);
+    wd.copy_station("BOSTON.TD4", "DEFAULT.TD4");
+    wd.copy_station("BOSTON.TD4");
+    wd.copy_station("STALIST.T&C");
+  }
+  void TearDown() override { unsetenv("KORVEL_PRINTER"); }
+
+  std::unique_ptr<Session> session(const std::string& keys) {
+    return std::make_unique<Session>(kToMenu + keys);
+  }
+  bool shown(const Session& s, const std::string& text) const {
+    for (const con::ScreenRows& rows : s.backend.waits())
+      for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string last_list_line() const {
+    std::string list = wd.read("STALIST.T&C");
+    EXPECT_GE(list.size(), 2u);
+    EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
+    list.resize(list.size() - 2);
+    return list.substr(list.rfind('\n') + 1);
+  }
+
+  WorkDir wd;
+};
+
+TEST_F(NewStation, CurrentFromHarmonicConstantsIsWrittenListedAndLoaded) {
+  const std::string list_before = wd.read("STALIST.T&C");
+  auto s = session(header_keys("TEST CURRENT", "TESTCUR", "") + "H\n" +
+                   "C\nN\n45\n225\n0.1\n"
+                   "M2\n1.5\n100\nS2\n0.3\n120\nK1\n0.2\n50\nQQQ\nY\nN\nQ\n");
+  ASSERT_EQ(s->run(), 0);
+  const Program& P = s->program;
+
+  ASSERT_TRUE(std::filesystem::exists(wd.path() / "TESTCUR.CR4"));
+  EXPECT_EQ(P.STATION.DATAFILE, "TESTCUR.CR4");
+
+  // The list keeps its lines and ends with the new quoted name line.
+  const std::string list = wd.read("STALIST.T&C");
+  ASSERT_GT(list.size(), list_before.size());
+  EXPECT_EQ(list.substr(0, list_before.size()), list_before);
+  const std::string line = last_list_line();
+  ASSERT_EQ(line.size(), 79u);  // the quotes and 77 characters
+  ASSERT_EQ(line.front(), '"');
+  ASSERT_EQ(line.back(), '"');
+  const std::string name = line.substr(1, 77);
+  EXPECT_EQ(name.substr(0, 12), "TEST CURRENT");
+  EXPECT_EQ(name.substr(61, 3), "--(");
+  EXPECT_EQ(name.substr(64, 11), "TESTCUR.CR4");
+  EXPECT_EQ(name[75], ' ');
+  EXPECT_EQ(name[76], ')');
+
+  // The written file loads back to the values of the dialogue.
+  std::istringstream in(wd.read("TESTCUR.CR4"));
+  const sf::StationRecord r = sf::read_station(in);
+  EXPECT_EQ(r.name, name);
+  EXPECT_EQ(r.notes, "TEST NOTES");
+  EXPECT_EQ(r.comment, "TEST COMMENT");
+  EXPECT_EQ(r.units, "ENGLISH");  // kept from the station loaded before
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_DOUBLE_EQ(r.azflood, 45);
+  EXPECT_DOUBLE_EQ(r.azebb, 225);
+  EXPECT_DOUBLE_EQ(r.tzone, 0);  // untouched template: nominal zone 0
+  EXPECT_DOUBLE_EQ(r.z0, 0.1);
+  EXPECT_EQ(r.clist, (std::vector<int16_t>{1, 2, 4}));
+  EXPECT_DOUBLE_EQ(r.amp[1], 1.5);
+  EXPECT_DOUBLE_EQ(r.epoch[1], 100);
+  EXPECT_DOUBLE_EQ(r.amp[4], 0.2);
+  EXPECT_DOUBLE_EQ(r.epoch[4], 50);
+
+  // The new station is the loaded one, with the date range as before.
+  EXPECT_EQ(P.STATION.STANAME, name);
+  EXPECT_EQ(P.E.NCON, 3);
+  EXPECT_DOUBLE_EQ(P.E.AMP[2], 0.3);
+  EXPECT_DOUBLE_EQ(P.DEND.JD, P.DSTART.JD + 6);
+  EXPECT_NE(P.HDRLINE[2].find("TEST CURRENT"), std::string::npos);
+}
+
+TEST_F(NewStation, PredictionRunsOnTheNewStationAtOnce) {
+  auto s = session(header_keys("TEST CURRENT", "TESTCUR", "") + "H\n" +
+                   "C\nN\n45\n225\n0.1\nM2\n1.5\n100\nQQQ\nY\nN\nQ\n");
+  ASSERT_EQ(s->run(), 0);
+  Program& P = s->program;
+  P.E.THRS = 3;
+  HGHTCALC(P);
+  const double value = P.E.HRES[1];
+  ASSERT_TRUE(std::isfinite(value));
+
+  // The same as a program that loads the written file.
+  Session fresh("");
+  Program& Q = fresh.program;
+  LOADTBL(Q.E);
+  Q.DCUR = P.DCUR;
+  std::istringstream in(wd.read("TESTCUR.CR4"));
+  install_station(Q, sf::read_station(in), "TESTCUR.CR4");
+  ASTROEL(Q);
+  CONPREP(Q);
+  Q.E.THRS = 3;
+  HGHTCALC(Q);
+  EXPECT_NEAR(Q.E.HRES[1], value, 1e-12);
+  EXPECT_GT(std::fabs(value - 0.1), 1e-3);  // the M2 term is there
+}
+
+TEST_F(NewStation, PositionGivesTheNominalZoneAndLongNamesAreRefused) {
+  // Name typed over the dashes, then the cursor moved right to the position
+  // fields: latitude 42 21.5 N, longitude 071 03.0 W.
+  std::string name = "BOSTON TEST";
+  std::string right;
+  for (int i = 0; i < 41 - 11; ++i) right += "{Right}";
+  const std::string position = right + "42{Right}21{Right}5{Right}{Right}{Right}071{Right}03{Right}0";
+  auto s = session("H\n" + name + position + "\nTOOLONGNAME\nBOSTEST\n\n\n\nQ\n" "Q\n");
+  ASSERT_EQ(s->run(), 0);
+  EXPECT_TRUE(shown(*s, "MAXIMUM OF 8 LETTERS IN DATA FILE NAME"));
+  EXPECT_TRUE(shown(*s, "+5.00"));
+  EXPECT_DOUBLE_EQ(s->program.STATION.TZONE, 5);
+  EXPECT_EQ(s->program.STATION.DATAFILE, "BOSTEST");
+  // "Q" wrote nothing.
+  EXPECT_FALSE(std::filesystem::exists(wd.path() / "BOSTEST.TD4"));
+}
+
+TEST_F(NewStation, UncreatableDataFileNameIsAskedAgain) {
+  const std::string list_before = wd.read("STALIST.T&C");
+  auto s = session("H\nX\nNO/DIR\n\nGOOD\n\n\n\nQ\nQ\n");
+  ASSERT_EQ(s->run(), 0);
+  EXPECT_TRUE(shown(*s, "CANNOT CREATE DATA FILE - ENTER ANOTHER NAME"));
+  EXPECT_EQ(s->program.STATION.DATAFILE, "GOOD");
+  EXPECT_EQ(wd.read("STALIST.T&C"), list_before);
+  // No scratch file stays behind.
+  for (const auto& entry : std::filesystem::directory_iterator(wd.path()))
+    EXPECT_EQ(entry.path().filename().string().find("$"), std::string::npos) << entry.path();
+}
+
+// The subordinate dialogue: the reference station is picked from the list
+// (left with Q) by typing its file name.
+std::string reference_keys(const std::string& file) { return "x" "Q" + file + "\n"; }
+
+TEST_F(NewStation, SubordinateStationFromHeightDifferences) {
+  auto s = session(header_keys("SUB TEST", "SUBTEST", "4.5") + "D\n" + reference_keys("BOSTON.TD4") +
+                   "+0:30\n+0:30\nN\n1.0\n0.6\nY\nQ\n");
+  ASSERT_EQ(s->run(), 0);
+  std::istringstream in(wd.read("SUBTEST.TD4"));
+  const sf::StationRecord r = sf::read_station(in);
+  std::istringstream ref_in(wd.read("BOSTON.TD4"));
+  const sf::StationRecord ref = sf::read_station(ref_in);
+  EXPECT_EQ(r.name.substr(0, 8), "SUB TEST");
+  EXPECT_EQ(r.name.substr(64, 13), "SUBTEST.TD4 )");
+  EXPECT_EQ(r.notes, "TEST NOTES");
+  EXPECT_DOUBLE_EQ(r.tzone, ref.tzone);  // the reference's zone replaces the typed one
+  EXPECT_NEAR(r.z0, ref.z0 + 0.8, 1e-9);
+  EXPECT_NEAR(r.amp[1], ref.amp[1] + 0.2, 1e-9);
+  EXPECT_NEAR(r.epoch[1], std::fmod(ref.epoch[1] + 14.492, 360), 0.006);
+  EXPECT_EQ(r.clist, ref.clist);
+  EXPECT_EQ(s->program.STATION.DATAFILE, "SUBTEST.TD4");
+  EXPECT_DOUBLE_EQ(s->program.DEND.JD, s->program.DSTART.JD + 6);
+  EXPECT_EQ(last_list_line().substr(1, 8), "SUB TEST");
+}
+
+TEST_F(NewStation, TooLargeDifferenceOfTimeDifferencesEndsTheProgramWritingNothing) {
+  const std::string list_before = wd.read("STALIST.T&C");
+  auto s = session(header_keys("SUB TEST", "SUBTEST", "") + "D\n" + reference_keys("BOSTON.TD4") +
+                   "+6:00\n-6:00\nN\n0\n0\nY\nx");
+  EXPECT_NE(s->run(), 0);
+  EXPECT_TRUE(shown(*s, "RESULTS NOT VALID -- DIFFERENCE OF TIME DIFFERENCES TOO LARGE??"));
+  EXPECT_TRUE(shown(*s, "              PROGRAM WILL BE ABORTED"));
+  EXPECT_FALSE(std::filesystem::exists(wd.path() / "SUBTEST.TD4"));
+  EXPECT_EQ(wd.read("STALIST.T&C"), list_before);
+}
+
+TEST_F(NewStation, ZeroReferenceRangeAsksTheInputsAgain) {
+  auto s = session(header_keys("SUB TEST", "SUBTEST", "") + "D\n" + reference_keys("BOSTON.TD4") +
+                   "0:00\n0:00\nY\n9\n5\n0\nY\nx" "0:00\n0:00\nY\n9\n5\n10\nY\nQ\n");
+  ASSERT_EQ(s->run(), 0);
+  EXPECT_TRUE(shown(*s, "REFERENCE RANGE IS ZERO"));
+  std::istringstream in(wd.read("SUBTEST.TD4"));
+  const sf::StationRecord r = sf::read_station(in);
+  std::istringstream ref_in(wd.read("BOSTON.TD4"));
+  const sf::StationRecord ref = sf::read_station(ref_in);
+  EXPECT_NEAR(r.amp[1], ref.amp[1] * 0.9, 1e-4);
+}
+
+}  // namespace
