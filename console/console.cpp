@@ -215,6 +215,8 @@ static std::string read_typed_line(Screen& screen, Backend& backend) {
 std::vector<PicValue> Console::input(std::string_view prompt, std::string_view kinds,
                                      PromptOptions options) {
   for (;;) {
+    // The prompt is written as it stands at the cursor (it is not an item
+    // that moves to a new line when it does not fit).
     std::string shown(prompt);
     if (options.question) shown += "? ";
     if (!shown.empty()) put_item(shown);
