@@ -315,7 +315,10 @@ void HCENTRY(Program& P) {
     e.AMP[n] = amp;
     e.EPOCH[n] = epoch;
     if (e.NCON >= kMaxList) {
-      C.text("MAXIMUM OF 64 CONSTITUENTS REACHED - INPUT LOOP ENDED").nl();
+      // The review clears the screen at once: let the message be read.
+      C.text("MAXIMUM OF 64 CONSTITUENTS REACHED - PRESS ANY KEY TO CONTINUE");
+      C.wait_key();
+      C.nl();
       break;
     }
   }

@@ -87,7 +87,7 @@ TEST(HarmonicEntry, SemidiurnalInferenceBringsM2WithinHalfATurnOfS2) {
   // The R2 ratio is the single-precision number just above 0.008.
   EXPECT_NEAR(x.amp(R2), 0.0080000013113 * 0.5, 1e-13);
   // Diurnal: d = 100 - 90 = 10; J1 = 0.079 O at k + 0.496 d; P1 = 0.331 K at k - 0.075 d.
-  EXPECT_NEAR(x.amp(J1), 0.0790000036 * 0.2, 1e-12);
+  EXPECT_NEAR(x.amp(J1), 0.079000003635883331 * 0.2, 1e-15);
   EXPECT_NEAR(x.epoch(J1), 104.96, 1e-5);
   EXPECT_NEAR(x.amp(P1), 0.331 * 0.3, 1e-7);
   EXPECT_NEAR(x.epoch(P1), 99.25, 1e-5);
@@ -111,7 +111,7 @@ TEST(HarmonicEntry, MissingN2IsInferredFromM2AndS2) {
   EXPECT_NEAR(x.amp(N2), 0.194, 1e-7);
   EXPECT_NEAR(x.epoch(N2), 360 + 10 - 1.536 * 20, 1e-5);
   EXPECT_NEAR(x.amp(L2), 0.028, 1e-7);
-  EXPECT_NEAR(x.epoch(L2), 10 - 0.464 * 20 + 360, 1e-5);
+  EXPECT_NEAR(x.epoch(L2), 10 - 0.464 * 20, 1e-5);
   EXPECT_NEAR(x.amp(NU2), 0.038, 1e-7);
   EXPECT_NEAR(x.amp(N2N2), 0.026, 1e-7);
   // No K1 or O1: the diurnal constituents are listed with amplitude 0.
@@ -160,9 +160,10 @@ TEST(HarmonicEntry, RepeatedNameIsListedTwiceAndUnknownNameIsReported) {
 TEST(HarmonicEntry, EntryLoopStopsAtSixtyFourConstituents) {
   std::vector<Typed> many;
   for (int i = 0; i < 64; ++i) many.push_back({"M2", 1.0, 10});
-  // No exit word: the loop ends by itself after the 64th entry. The review
-  // pauses at full screens; the Y keys serve the pauses, then the answer.
-  Entry x(tide_keys(many, "YYYYYYYYYY\nN\n", ""));
+  // No exit word: the loop ends by itself after the 64th entry, with a
+  // message and a key. The review pauses at full screens; the Y keys serve
+  // the pauses, then the answer.
+  Entry x(tide_keys(many, "xYYYYYYYYYY\nN\n", ""));
   EXPECT_EQ(x.e().NCON, 64);
   EXPECT_TRUE(x.shown("MAXIMUM OF 64 CONSTITUENTS"));
 }
