@@ -9,6 +9,7 @@
 
 #include "console/screen.h"
 #include "session.h"
+#include "stationfile/constituent_names.h"
 
 namespace {
 
@@ -236,6 +237,42 @@ TEST(ConstituentDisplay, StationWithoutConstituentsShowsHeadThenClosingPrompt) {
   EXPECT_EQ(printed.back(), "\x0c");
   const std::size_t start = printed.size() - 1 - head.size();
   for (std::size_t l = 0; l < head.size(); ++l) EXPECT_EQ(printed[start + l], head[l]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConstituentDisplay, PageEndingOnTheLastConstituentEndsWithoutFormFeed) {
+  WorkDir dir;
+  // Printing keeps the header lines off the screen: the head takes rows 1 to
+  // 8 (the heading on row 7), so 16 constituents fill rows 9 to 24 exactly.
+  std::string text = "\"SIXTEEN\"\r\n\"\"\r\n\"ONE ROW OF COMMENT\"\r\nENGLISH  0   0   0  +5.00\r\n"
+                     "Z0        1.0000\r\n";
+  for (int k = 1; k <= 16; ++k) {
+    std::string line(sf::kConstituentNames[k]);
+    line.resize(8, ' ');
+    text += line + "  0.1000  10.00 \r\n";
+  }
+  dir.write("SIXTEEN.TD4", text);
+  PrinterFile printer(dir);
+  Session s("xxM\nY\n Q\n", "SIXTEEN.TD4", {2000, 1, 1});
+  ASSERT_EQ(s.run(), 0);
+  const Engine& E = s.program.E;
+
+  std::vector<int> pauses = display_pauses(s);
+  ASSERT_EQ(pauses.size(), 1u);
+  const auto& page = s.backend.waits()[pauses[0]];
+  EXPECT_EQ(page[6], kHeading);
+  EXPECT_EQ(page[23], constituent_line(E, E.CLIST[16], 7));
+  EXPECT_EQ(page[24], kPressKey);
+  // The key of that pause ends the display: the next screen is the menu.
+  EXPECT_NE(s.backend.waits()[pauses[0] + 1][23].find("SELECTION ="), std::string::npos);
+
+  const std::vector<std::string> printed = split_crlf(printer.text());
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), constituent_line(E, E.CLIST[16], 8));
+  EXPECT_EQ(printer.text().find('\x0c'), std::string::npos);
 }
 
 }  // namespace
