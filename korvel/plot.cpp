@@ -121,13 +121,9 @@ double mark(std::string& row, double column, char c, double other = -1) {
   return column;
 }
 
-// The row on the screen and, when printing, on the printed output. The
-// screen gets the row without a blank 80th column, so that writing it does
-// not carry the cursor onto the next row before the line ends.
+// The row on the screen and, when printing, on the printed output.
 void write_row(Program& P, const std::string& row) {
-  std::string_view shown = row;
-  if (shown.size() == 80 && shown.back() == ' ') shown.remove_suffix(1);
-  P.CON.text(shown).nl();
+  P.CON.text(row).nl();
   if (P.PRTFLG == 1) P.OUTCHAN.text(row).nl();
 }
 

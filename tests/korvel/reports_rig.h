@@ -1,0 +1,79 @@
+// A program ready for a report: a station installed from the bundled files,
+// a date range set and the engine prepared, on a scripted console.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+#include "console/scripted.h"
+#include "korvel/KORVEL01.h"
+#include "korvel/reports.h"
+#include "korvel/state.h"
+#include "korvel/station.h"
+#include "stationfile/stationfile.h"
+
+namespace testing_support {
+
+inline sf::StationRecord bundled_station(const std::string& file) {
+  std::ifstream in(std::filesystem::path(KORVEL_STATIONS) / file, std::ios::binary);
+  if (!in) throw std::runtime_error("no bundled station " + file);
+  return sf::read_station(in);
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct ReportRig {
+  ReportRig(const sf::StationRecord& station, const std::string& start, const std::string& end,
+            const std::string& script = "")
+      : backend(script), console(backend), P(console, "", SystemDate{2027, 1, 1}) {
+    LOADTBL(P.E);
+    P.HDRLINE[1] = std::string(30, ' ') + "KORVEL01" + std::string(25, ' ') + "2027/01/01";
+    install_station(P, station, "STATION.TD4");
+    set_range(start, end);
+  }
+  ReportRig(const std::string& file, const std::string& start, const std::string& end,
+            const std::string& script = "")
+      : ReportRig(bundled_station(file), start, end, script) {}
+
+  // The range as the menu leaves it before a command: DCUR = DSTART, the
+  // elements and tables for it.
+  void set_range(const std::string& start, const std::string& end) {
+    P.DSTART.DATESTR = start;
+    P.DSTART.CAL = "XXX";
+    PARSEDATE(P.DSTART);
+    P.DEND.DATESTR = end;
+    P.DEND.CAL = P.DSTART.CAL;
+    PARSEDATE(P.DEND);
+    restart();
+  }
+  void restart() {
+    P.DCUR = P.DSTART;
+    ASTROEL(P);
+    CONPREP(P);
+  }
+  // Printed output goes to a file of the current folder.
+  void print_to(const std::string& name) { P.OUTCHAN.open_append(name, 0); }
+  // Closes the printed output and returns its text.
+  std::string printed() {
+    const std::string name = con::upper(P.OUTCHAN.name());
+    P.OUTCHAN.close();
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (con::upper(entry.path().filename().string()) == name) return read_file(entry.path());
+    }
+    return "";
+  }
+  std::string row(int r) const { return con::screen_rows(console.screen())[r - 1]; }
+
+  con::ScriptedBackend backend;
+  con::Console console;
+  Program P;
+};
+
+}  // namespace testing_support
