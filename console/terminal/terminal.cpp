@@ -237,12 +237,14 @@ class TerminalBackend final : public Backend {
   }
 
   void update(const Screen& screen) override {
+    last_screen_ = &screen;
     if (screen.generation() == drawn_generation_ && !force_redraw_) return;
     if (Clock::now() - last_present_ < kPresentInterval) return;
     present(screen);
   }
 
   void present(const Screen& screen) override {
+    last_screen_ = &screen;
     if (!g_active) return;
     draw(screen);
     remember_text(screen);
@@ -252,6 +254,8 @@ class TerminalBackend final : public Backend {
   }
 
   void tone(int hz, int ticks) override {
+    // What was written before the tone is on the screen while it sounds.
+    if (last_screen_ && last_screen_->generation() != drawn_generation_) present(*last_screen_);
     const auto now = Clock::now();
     // One beep for a run of tones; the rest of the run is silent.
     if (hz > 0 && now - last_tone_end_ > std::chrono::seconds(1)) {
@@ -375,6 +379,7 @@ class TerminalBackend final : public Backend {
     g_last_len = static_cast<sig_atomic_t>(text.size());
   }
 
+  const Screen* last_screen_ = nullptr;  // the console's screen, once seen
   std::array<wchar_t, 256> glyph_{};
   std::array<short, 64> pairs_{};
   short next_pair_ = 1;
