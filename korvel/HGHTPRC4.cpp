@@ -4,6 +4,7 @@
 // height or current with its first two time derivatives.
 #include "korvel/HGHTPRC4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -322,17 +323,28 @@ void HGHTCALC(Engine& e, DATEREC& DCUR, double DSTHRS, double Z0, int16_t KTIDTY
     CONPREP(e, KTIDTYP);
   }
 
+  // The phases of all contributing terms first, then their sines and cosines:
+  // the reductions then overlap instead of delaying each sine and cosine. The
+  // terms are summed in list order, as in one pass.
   const double t = e.THRS - DSTHRS;
-  double value = 0, rate = 0, accel = 0;
-  for (int a = 1; a <= e.NCON; ++a) {
+  double theta[65], amp[65], speed[65];
+  int n = 0;
+  const int listed = std::min<int>(e.NCON, 64);
+  for (int a = 1; a <= listed; ++a) {
     const int k = e.CLIST[a];
     const double A = e.FAMP[k];
-    if (!(A > 0)) continue;
-    const double w = e.SPEED[k];
-    const double theta = RADNORM(t * w + e.PHASE[k]);
-    const double K = A * std::cos(theta);
+    if (!(A > 0)) continue;  // f.H of 0 or less contributes nothing
+    amp[n] = A;
+    speed[n] = e.SPEED[k];
+    theta[n] = RADNORM(t * e.SPEED[k] + e.PHASE[k]);
+    ++n;
+  }
+  double value = 0, rate = 0, accel = 0;
+  for (int j = 0; j < n; ++j) {
+    const double A = amp[j], w = speed[j];
+    const double K = A * std::cos(theta[j]);
     value += K;
-    rate -= A * w * std::sin(theta);
+    rate -= A * w * std::sin(theta[j]);
     accel -= w * w * K;
   }
   if (KTIDTYP == 2) value = std::copysign(std::sqrt(std::abs(value)), value);

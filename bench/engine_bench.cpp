@@ -1,0 +1,145 @@
+// Cost of the harmonic evaluation: one HGHTCALC at a 37-constituent station
+// per constituent, against one sine plus one cosine; and how often a long
+// hourly run renews the elements and tables.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "korvel/HGHTPRC4.h"
+
+namespace {
+
+constexpr int kConstituents = 37;
+constexpr double kStartJD = 2461406.5;  // 2027-01-01
+
+// A station listing constituents 1 to 37, every one with f.H > 0.
+Engine station37() {
+  Engine e;
+  LOADTBL(e);
+  for (int k = 1; k <= kConstituents; ++k) {
+    e.CLIST[k] = static_cast<int16_t>(k);
+    e.AMP[k] = 0.05 + 0.01 * k;
+    e.EPOCH[k] = 9.7 * k;
+  }
+  e.NCON = kConstituents;
+  ASTROEL(e, kStartJD);
+  CONPREP(e, 0);
+  return e;
+}
+
+DATEREC start_date() {
+  DATEREC d;
+  d.JD = kStartJD;
+  d.CAL = "GRG";
+  JDTODATE(d);
+  return d;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// One evaluation per constituent, and its cost in sine-and-cosine pairs
+// measured in the same run. Both loops take arguments that vary without a
+// pattern the branch predictor could learn: evaluation times spread over the
+// interval, angles spread over one turn.
+void BM_HghtcalcPerConstituent(benchmark::State& state) {
+  Engine e = station37();
+  DATEREC dcur = start_date();
+  constexpr int kCalls = 2000;
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> hours(0, 720), turn(0, 6.283185307179586);
+  std::vector<double> times(kCalls), angles(static_cast<size_t>(kCalls) * kConstituents);
+  for (double& t : times) t = hours(random);
+  for (double& a : angles) a = turn(random);
+
+  double eval_ns = 0, pair_ns = 0;
+  long evals = 0, pairs = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < kCalls; ++i) {
+      e.THRS = times[static_cast<size_t>(i)];  // within the interval: no move of the date
+      HGHTCALC(e, dcur, 0, 5.21, 0);
+      benchmark::DoNotOptimize(e.HRES[1]);
+      benchmark::DoNotOptimize(e.HRES[2]);
+      benchmark::DoNotOptimize(e.HRES[3]);
+    }
+    auto t1 = Clock::now();
+    double sum = 0;
+    for (const double a : angles) {
+      sum += std::sin(a) + std::cos(a);
+      benchmark::DoNotOptimize(sum);
+    }
+    auto t2 = Clock::now();
+    eval_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    pair_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    evals += kCalls;
+    pairs += static_cast<long>(angles.size());
+  }
+  const double per_constituent = eval_ns / (static_cast<double>(evals) * kConstituents);
+  const double per_pair = pair_ns / static_cast<double>(pairs);
+  state.counters["ns_per_constituent"] = per_constituent;
+  state.counters["ns_per_sincos_pair"] = per_pair;
+  state.counters["pairs_per_constituent"] = per_constituent / per_pair;
+}
+BENCHMARK(BM_HghtcalcPerConstituent);
+
+// One HGHTCALC at the 37-constituent station (Google Benchmark's own timing).
+void BM_Hghtcalc37(benchmark::State& state) {
+  Engine e = station37();
+  DATEREC dcur = start_date();
+  double t = 0;
+  for (auto _ : state) {
+    e.THRS = t;
+    HGHTCALC(e, dcur, 0, 5.21, 0);
+    benchmark::DoNotOptimize(e.HRES[1]);
+    t += 0.37;
+    if (t > 700) t = 0;
+  }
+  state.counters["time_per_constituent"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kConstituents,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Hghtcalc37);
+
+// The baseline: one sine and one cosine of varying arguments.
+void BM_SinCosPair(benchmark::State& state) {
+  double a = 0.1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::sin(a) + std::cos(a));
+    a += 0.7318;
+    if (a > 6.283185307179586) a -= 6.283185307179586;
+  }
+}
+BENCHMARK(BM_SinCosPair);
+
+// A year of hourly values, stepping THRS as a report does: the elements and
+// tables are renewed (ASTROEL and CONPREP) only when the date moves, about
+// once per 30 days.
+void BM_HourlyYear(benchmark::State& state) {
+  constexpr int kHours = 365 * 24;
+  long moves = 0, runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine e = station37();
+    DATEREC dcur = start_date();
+    state.ResumeTiming();
+    e.THRS = 0;
+    for (int h = 0; h < kHours; ++h) {
+      const double jd = dcur.JD;
+      HGHTCALC(e, dcur, 0, 5.21, 0);
+      if (dcur.JD != jd) ++moves;
+      benchmark::DoNotOptimize(e.HRES[1]);
+      e.THRS += 1;
+    }
+    ++runs;
+  }
+  state.counters["astroel_per_run"] = static_cast<double>(moves) / static_cast<double>(runs);
+  state.counters["astroel_per_30_days"] = static_cast<double>(moves) / static_cast<double>(runs) * 30.0 / 365.0;
+  state.counters["time_per_hour"] = benchmark::Counter(static_cast<double>(state.iterations()) * kHours,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HourlyYear)->Unit(benchmark::kMillisecond);
+
+}  // namespace
