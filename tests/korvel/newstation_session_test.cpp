@@ -152,6 +152,16 @@ TEST_F(NewStation, PositionGivesTheNominalZoneAndLongNamesAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(wd.path() / "BOSTEST.TD4"));
 }
 
+TEST_F(NewStation, EditedNameLineKeepsSixtyOneCharacters) {
+  for (const std::string edit : {"{Ins}{Ins}{Ins}AB", "{Del}{Del}{Del}AB"}) {
+    auto s = session("H\n" + edit + "\nNAME\n\n\n\nQ\nQ\n");
+    ASSERT_EQ(s->run(), 0) << edit;
+    const std::string& name = s->program.STATION.STANAME;
+    EXPECT_EQ(name.size(), 61u) << edit;
+    EXPECT_EQ(name.substr(0, 2), "AB") << edit;
+  }
+}
+
 TEST_F(NewStation, UncreatableDataFileNameIsAskedAgain) {
   const std::string list_before = wd.read("STALIST.T&C");
   auto s = session("H\nX\nNO/DIR\n\nGOOD\n\n\n\nQ\nQ\n");
@@ -162,6 +172,29 @@ TEST_F(NewStation, UncreatableDataFileNameIsAskedAgain) {
   // No scratch file stays behind.
   for (const auto& entry : std::filesystem::directory_iterator(wd.path()))
     EXPECT_EQ(entry.path().filename().string().find("$"), std::string::npos) << entry.path();
+}
+
+TEST_F(NewStation, FailedWriteAsksForAnotherNameOrQuitsWritingNothing) {
+  // A folder in the way of the station file makes the write fail.
+  std::filesystem::create_directory(wd.path() / "INWAY.TD4");
+  const std::string entry = "T\nE\n1.5\nM2\n1.0\n20\nQQQ\nY\nN\n";
+  {
+    auto s = session(header_keys("TEST TIDE", "INWAY", "") + "H\n" + entry + "OTHER\nQ\n");
+    ASSERT_EQ(s->run(), 0);
+    EXPECT_TRUE(shown(*s, "CANNOT CREATE DATA FILE INWAY.TD4 - ENTER ANOTHER NAME OR 'QQ' TO QUIT"));
+    EXPECT_TRUE(std::filesystem::exists(wd.path() / "OTHER.TD4"));
+    EXPECT_EQ(s->program.STATION.DATAFILE, "OTHER.TD4");
+    EXPECT_EQ(last_list_line().substr(65, 13), "OTHER.TD4   )");
+  }
+  const std::string list_before = wd.read("STALIST.T&C");
+  auto s = session(header_keys("TEST TIDE", "INWAY", "") + "H\n" + entry + "QQ\nQ\n");
+  ASSERT_EQ(s->run(), 0);
+  EXPECT_EQ(wd.read("STALIST.T&C"), list_before);
+  // The station loaded before is back.
+  EXPECT_EQ(s->program.STATION.DATAFILE, "DEFAULT.TD4");
+  EXPECT_EQ(s->program.STATION.STANAME.substr(0, 6), "BOSTON");
+  std::istringstream ref_in(wd.read("BOSTON.TD4"));
+  EXPECT_EQ(s->program.E.NCON, static_cast<int>(sf::read_station(ref_in).clist.size()));
 }
 
 // The subordinate dialogue: the reference station is picked from the list
