@@ -135,7 +135,7 @@ double PHSOLVE(int G, int F, double E, double D) {
 void INFERCON(Program& P) {
   Engine& e = P.E;
 
-  // 1. List the inferable constituents that are missing.
+  // List the inferable constituents that are missing.
   for (int j = 1; j <= 16; ++j) {
     const int16_t n = e.INFLIST[j];
     bool listed = false;
@@ -157,7 +157,7 @@ void INFERCON(Program& P) {
     }
   };
 
-  // 2. Diurnal group from O1 and K1.
+  // Diurnal group from O1 and K1.
   {
     const double O = AMP[kO1], o = EPOCH[kO1];
     const double K = AMP[kK1], k = EPOCH[kK1];
@@ -172,7 +172,7 @@ void INFERCON(Program& P) {
     infer(kRHO1, single(0.038f) * O, k - single(1.429f) * d);
   }
 
-  // 3. Semidiurnal group from M2, S2 and N2.
+  // Semidiurnal group from M2, S2 and N2.
   {
     const double M = AMP[kM2], m = EPOCH[kM2];
     const double S = AMP[kS2], s = EPOCH[kS2];
@@ -200,7 +200,7 @@ void INFERCON(Program& P) {
     }
   }
 
-  // 4. Reduce every epoch; drop amplitudes below half a thousandth.
+  // Reduce every epoch; drop amplitudes below half a thousandth.
   for (int n = 1; n <= 64; ++n) {
     EPOCH[n] = DEGNORM(EPOCH[n]);
     if (AMP[n] < 0.0005) {
@@ -233,7 +233,7 @@ void HCENTRY(Program& P) {
   Station& st = P.STATION;
   Engine& e = P.E;
 
-  // 1-3. Screen heading.
+  // Screen heading.
   C.cls();
   C.locate(25, 10);
   C.text("ENTER 'QQQ' FOR CONSTITUENT NAME TO EXIT INPUT LOOP");
@@ -250,7 +250,7 @@ void HCENTRY(Program& P) {
   C.pic("+##.##", {st.TZONE}).nl();
   C.nl();
 
-  // 4. Station kind.
+  // Station kind.
   if (answer_letter(C.input_text("CONSTANTS FOR TIDES OR CURRENTS (T/C) ")) == "T") {
     st.KTIDTYP = 0;
   } else {
@@ -258,20 +258,20 @@ void HCENTRY(Program& P) {
     st.KTIDTYP = kind == "H" ? 2 : (kind == "R" ? 3 : 1);
   }
 
-  // 5. File name with its extension, into columns 65-76 of the name line.
+  // File name with its extension, into columns 65-76 of the name line.
   st.DATAFILE += extension_for(st.KTIDTYP);
   C.nl();
   C.text("DATA STORED IN FILE ").zone().text(st.DATAFILE).nl();
   copy_into(st.STANAME, st.DATAFILE, 65, 12);
 
-  // 6. Units.
+  // Units.
   if (st.KTIDTYP == 0) {
     C.nl();
     st.UNITS = C.input_text("IS DATA IN ENGLISH OR METRIC UNITS (E/M)?  ", {.question = false});
   }
   st.UNITS = answer_letter(st.UNITS) == "E" ? "ENGLISH" : "METRIC";
 
-  // 7. Azimuths.
+  // Azimuths.
   st.AZFLOOD = 0;
   st.AZEBB = 0;
   if (st.KTIDTYP == 1 || st.KTIDTYP == 2) {
@@ -286,7 +286,7 @@ void HCENTRY(Program& P) {
     st.AZEBB = C.input_number("AZIMUTH OF SECOND COMPONENT = ");
   }
 
-  // 8. Z0 and the column headings.
+  // Z0 and the column headings.
   C.nl();
   C.text(st.KTIDTYP == 0 ? "Z0 (= H0)  (IN REMARKS COLUMN OF NOS FORM 444)"
                          : "Z0 = PERMANENT CURRENT (IN REMARKS COLUMN OF NOS FORM 444)")
@@ -296,7 +296,7 @@ void HCENTRY(Program& P) {
   C.text("         B (H)   k'").nl();
   st.Z0 = C.input_number("Z0       ", {.question = false});
 
-  // 9. Entry loop: name, amplitude at column 10, epoch at column 18.
+  // Entry loop: name, amplitude at column 10, epoch at column 18.
   e.NCON = 0;
   for (;;) {
     const std::string name = con::upper(C.input_text("", {.question = false, .stay = true}));
@@ -323,12 +323,12 @@ void HCENTRY(Program& P) {
     }
   }
 
-  // 10. Count.
+  // Count.
   C.nl();
   C.text("NUMBER OF CONSTITUENTS = ").num(e.NCON).nl();
   C.nl();
 
-  // 11. Review and corrections.
+  // Review and corrections.
   for (;;) {
     C.cls();
     C.text(st.STANAME).nl();
@@ -377,7 +377,7 @@ void HCENTRY(Program& P) {
     }
   }
 
-  // 12. Inference.
+  // Inference.
   C.nl();
   if (answer_letter(C.input_text("ADD INFERRED CONSTITUENTS (Y/N) ? ", {.question = false})) == "Y") {
     INFERCON(P);
@@ -415,18 +415,18 @@ SubordinateOutcome subordinate_constants(Station& st, Engine& e, const Subordina
     if (!seen) listed.push_back(e.CLIST[i]);
   }
 
-  // 6. Time differences.
+  // Time differences.
   const double TDHIGH = time_difference_hours(in.high_time);
   const double TDLOW = time_difference_hours(in.low_time);
   const double TDMEAN = (TDHIGH + TDLOW) / 2;
   const double TDHALF = (TDHIGH - TDLOW) / 2;
 
-  // 7. Phase shift.
+  // Phase shift.
   for (int n : listed) {
     EPOCH[n] = AMP[n] != 0 ? DEGNORM(e.SPEED[n] * TDMEAN * RADDEG + EPOCH[n]) : 0;
   }
 
-  // 8. Level and amplitudes.
+  // Level and amplitudes.
   double EPFLIP = 0;
   if (st.KTIDTYP != 0) {
     st.AZFLOOD = in.azflood;
@@ -451,12 +451,12 @@ SubordinateOutcome subordinate_constants(Station& st, Engine& e, const Subordina
     st.Z0 = in.mean_level;
   }
 
-  // 9. Rebuild M2 and M4 for the difference of the time differences.
+  // Rebuild M2 and M4 for the difference of the time differences.
   if (TDHALF != 0) {
     bool has_m4 = false;
     for (int n : listed) has_m4 = has_m4 || n == kM4;
     if (!has_m4) {
-      if (e.NCON >= kMaxList) return SubordinateOutcome::TooLarge;
+      if (e.NCON >= kMaxList) return SubordinateOutcome::NoRoomForM4;
       e.NCON = static_cast<int16_t>(e.NCON + 1);
       e.CLIST[e.NCON] = kM4;
       AMP[kM4] = 0;
@@ -476,11 +476,11 @@ SubordinateOutcome subordinate_constants(Station& st, Engine& e, const Subordina
     EPOCH[kM4] = DEGNORM(ARCTNR(y, x) / DEGRAD);
   }
 
-  // 10. Validity (values that are not numbers count as invalid too).
+  // Validity (values that are not numbers count as invalid too).
   auto in_range = [](double v) { return std::isfinite(v) && v >= 0 && v <= 99; };
   if (!in_range(AMP[kM2]) || !in_range(AMP[kM4])) return SubordinateOutcome::TooLarge;
 
-  // 11. Mean tide level to the mean level Z0.
+  // Mean tide level to the mean level Z0.
   if (st.KTIDTYP == 0 && in.ratio) {
     const double A2 = AMP[kM2], A4 = AMP[kM4], A6 = AMP[kM6], AS = AMP[kS2], AK = AMP[kK1], AO = AMP[kO1];
     const double k2 = EPOCH[kM2], k4 = EPOCH[kM4], k6 = EPOCH[kM6], kK = EPOCH[kK1], kO = EPOCH[kO1];
@@ -513,7 +513,7 @@ SubordinateOutcome subordinate_constants(Station& st, Engine& e, const Subordina
     st.Z0 = st.Z0 - L;
   }
 
-  // 12. A current whose speed ratio came out negative runs the other way.
+  // A current whose speed ratio came out negative runs the other way.
   if (EPFLIP > 0) {
     for (int n : listed) {
       if (AMP[n] > 0) EPOCH[n] = DEGNORM(EPOCH[n] + 180);
@@ -580,6 +580,8 @@ const char* refusal_text(SubordinateOutcome outcome) {
       return "THESE TIME DIFFERENCES CANNOT BE USED - PRESS ANY KEY TO RETYPE";
     case SubordinateOutcome::ZeroM2Amplitude:
       return "NO M2 AMPLITUDE FOR THE MEAN TIDE LEVEL - PRESS ANY KEY TO RETYPE";
+    case SubordinateOutcome::NoRoomForM4:
+      return "NO ROOM FOR M4 - GIVE EQUAL TIME DIFFERENCES - PRESS ANY KEY TO RETYPE";
     default:
       return "";
   }
@@ -591,7 +593,7 @@ void SUBSTA(Program& P) {
   con::Console& C = P.CON;
   Station& st = P.STATION;
 
-  // 1. Working date: noon of 31 December 1999.
+  // Working date: noon of 31 December 1999.
   P.DCUR.JD = 2451544.0;
   JDTODATE(P.DCUR);
   P.DEND.JD = 2451544.0;
@@ -599,7 +601,7 @@ void SUBSTA(Program& P) {
   ASTROEL(P);
   CONPREP(P);
 
-  // 2-3. The reference station.
+  // The reference station.
   C.cls();
   C.locate(12, 21);
   C.text("SELECT REFERENCE STATION.");
@@ -614,14 +616,14 @@ void SUBSTA(Program& P) {
   st.STACMNT = comment;
   CONPREP(P);  // the reference station's tables; SPEED stays as it was
 
-  // 4. File name.
+  // File name.
   st.DATAFILE += extension_for(st.KTIDTYP);
   C.nl();
   C.text("DATA STORED IN FILE ").zone().text(st.DATAFILE).nl();
   copy_into(st.STANAME, st.DATAFILE, 65, 12);
   SETHDR(P);
 
-  // 5-12. Input loop, then the arithmetic on copies of the reference values.
+  // Input loop, then the arithmetic on copies of the reference values.
   for (;;) {
     SubordinateInput in;
     for (;;) {
@@ -648,7 +650,6 @@ void SUBSTA(Program& P) {
     message_and_wait(P, refusal_text(outcome));
   }
 
-  // 13.
   C.nl();
 }
 
@@ -710,12 +711,12 @@ void NEWSTA(Program& P) {
   con::Console& C = P.CON;
   Station& st = P.STATION;
 
-  // 1. The date records, and the station in case the file cannot be written.
+  // The date records, and the station in case the file cannot be written.
   const DATEREC dcur = P.DCUR, dend = P.DEND;
   const Station previous_station = st;
   const Engine previous_engine = P.E;
 
-  // 2. Header entry.
+  // Header entry.
   for (;;) {
     st.STANAME = sf::name_line_template();
     C.cls();
@@ -759,11 +760,11 @@ void NEWSTA(Program& P) {
     if (answer != "N") break;
   }
 
-  // 3. The file-name part of the name line.
+  // The file-name part of the name line.
   st.STANAME += "--(            )";
   copy_into(st.STANAME, st.DATAFILE, 65, st.DATAFILE.size());
 
-  // 4. Harmonic constants or differences.
+  // Harmonic constants or differences.
   C.nl();
   if (answer_letter(C.input_text("IS THE DATA HARMONIC CONSTANTS OR DIFFERENCES (H/D) ? ",
                                  {.question = false})) == "H") {
@@ -772,7 +773,7 @@ void NEWSTA(Program& P) {
     SUBSTA(P);
   }
 
-  // 5. Write; a file that cannot be written asks for another name.
+  // Write; a file that cannot be written asks for another name.
   for (;;) {
     try {
       STASAVE(P);
@@ -801,7 +802,6 @@ void NEWSTA(Program& P) {
     copy_into(st.STANAME, st.DATAFILE, 65, 12);
   }
 
-  // 6-7.
   SETHDR(P);
   P.DCUR = dcur;
   P.DEND = dend;

@@ -38,6 +38,7 @@ enum class SubordinateOutcome {
   ZeroReferenceRange,   // reference range is 0
   ZeroTimeDivisor,      // the M2/M4 rebuild divides by 0
   ZeroM2Amplitude,      // the mean-level model divides by the M2 amplitude 0
+  NoRoomForM4,          // M4 would be a 65th list entry
   TooLarge,             // rebuilt M2 or M4 amplitude outside 0..99
 };
 
