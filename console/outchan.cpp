@@ -191,7 +191,7 @@ void OutChan::write_raw(std::string_view bytes) {
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
     int err = errno ? errno : EIO;
     std::clearerr(file_);
-    write_failure(pipe_, err, place_);
+    fail_write(err);
   }
 }
 
@@ -202,8 +202,22 @@ void OutChan::flush() {
   if (std::fflush(file_) != 0) {
     int err = errno ? errno : EIO;
     std::clearerr(file_);
-    write_failure(pipe_, err, place_);
+    fail_write(err);
   }
+}
+
+void OutChan::fail_write(int err) {
+  const bool pipe = pipe_;
+  const int place = place_;
+  // A print command that stopped reading is gone for good: reap it and drop
+  // the channel, so nothing is written to a dead pipe again.
+  if (pipe) {
+    try {
+      close();
+    } catch (const Failure&) {
+    }
+  }
+  write_failure(pipe, err, place);
 }
 
 void OutChan::put_item(std::string_view bytes) {

@@ -35,6 +35,7 @@ class OutChan : public Printer {
 
  private:
   void write_raw(std::string_view bytes);
+  [[noreturn]] void fail_write(int err);
   void start_printer();
   void flush();
   std::string name_;
