@@ -2,6 +2,7 @@
 // forward on the sign of the rate, narrowed in passes, then Newton steps on
 // the rate and acceleration that HGHTCALC returns.
 #include <cmath>
+#include <cstdint>
 
 #include "korvel/report_io.h"
 #include "korvel/reports.h"
@@ -16,12 +17,20 @@ constexpr double kStepLimit = static_cast<double>(0.6f);
 
 double sign_of(double v) { return static_cast<double>(report::sign_of(v)); }
 
+std::uint64_t evaluations = 0;
+
 }  // namespace
+
+std::uint64_t finder_evaluations() { return evaluations; }
 
 bool find_next_extreme(Program& P, int EXTSGN, double limit_jd) {
   double& THRS = P.E.THRS;
   const double* HRES = P.E.HRES;
   const auto past_limit = [&] { return P.DCUR.JD + THRS / 24.0 > limit_jd; };
+  const auto evaluate = [&] {
+    HGHTCALC(P);
+    ++evaluations;
+  };
 
   // Bracketing: walk forward while the rate still has the sign it has
   // before the extreme; then require the acceleration to agree, else walk
@@ -32,11 +41,11 @@ bool find_next_extreme(Program& P, int EXTSGN, double limit_jd) {
     THRS -= step;
     step /= kStepDivisor;
     THRS += step;
-    HGHTCALC(P);
+    evaluate();
     while (report::sign_of(HRES[2]) == -EXTSGN) {
       if (past_limit()) return false;
       THRS += step;
-      HGHTCALC(P);
+      evaluate();
     }
     if (report::sign_of(HRES[3]) == EXTSGN) break;
     // A step worn down to nothing can no longer move the walk.
@@ -61,7 +70,7 @@ bool find_next_extreme(Program& P, int EXTSGN, double limit_jd) {
     }
     prev_rate = HRES[2];
     THRS += step;
-    HGHTCALC(P);
+    evaluate();
   }
   return true;
 }
