@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/outchan.h"
+#include "console/system_date.h"
 #include "korvel/DATEPRCS.h"
 #include "korvel/HGHTPRC4.h"
 
@@ -32,12 +33,8 @@ struct Settings {
   std::string EXTWORD;
 };
 
-// The system date, as year, month and day.
-struct SystemDate {
-  int year = 2000, month = 1, day = 1;
-};
-// Today's date from the clock, or from KORVEL_TODAY=YYYY-MM-DD when set.
-SystemDate system_date();
+using con::SystemDate;
+using con::system_date;
 
 struct Program {
   Program(con::Console& console, std::string command_line = "", SystemDate today = system_date())

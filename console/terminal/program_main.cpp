@@ -1,0 +1,91 @@
+#include "console/terminal/program_main.h"
+
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "console/scripted.h"
+#include "console/terminal/terminal.h"
+
+namespace con {
+
+std::string command_line_text(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+namespace {
+
+// Headless run on a key script; the last screen goes to standard output.
+int run_scripted(const char* name, const char* script_path, const std::function<int(Console&)>& body) {
+  std::ifstream in(script_path, std::ios::binary);
+  if (!in) {
+    std::cerr << name << ": cannot read the key script " << script_path << "\n";
+    return kStatusNoTerminal;
+  }
+  std::stringstream content;
+  content << in.rdbuf();
+
+  ScriptedBackend backend(content.str());
+  Console console(backend);
+  int status = 0;
+  bool ended = false;
+  try {
+    status = body(console);
+  } catch (const ScriptExhausted&) {
+    ended = true;
+  }
+  for (const std::string& row : screen_rows(console.screen())) std::cout << row << "\n";
+  std::cout.flush();
+  if (ended) {
+    std::cerr << name << ": key script ended while waiting for a key\n";
+    return kStatusScriptEnded;
+  }
+  return status;
+}
+
+int run_terminal(const char* name, const std::function<int(Console&)>& body) {
+  std::unique_ptr<Backend> backend;
+  try {
+    backend = open_terminal();
+  } catch (const std::exception& e) {
+    restore_terminal();
+    std::cerr << name << ": needs an interactive terminal (" << e.what() << ")\n";
+    return kStatusNoTerminal;
+  }
+  int status = 0;
+  try {
+    Console console(*backend);
+    status = body(console);
+    console.present();
+  } catch (...) {
+    restore_terminal();
+    throw;
+  }
+  restore_terminal();
+  return status;
+}
+
+}  // namespace
+
+int run_program(const char* name, const std::function<int(Console&)>& body) {
+  try {
+    const char* script = std::getenv("KORVEL_SCRIPT");
+    if (script && *script) return run_scripted(name, script, body);
+    return run_terminal(name, body);
+  } catch (const std::exception& e) {
+    std::cerr << name << ": unexpected error: " << e.what() << "\n";
+    return kStatusInternal;
+  } catch (...) {
+    std::cerr << name << ": unexpected error\n";
+    return kStatusInternal;
+  }
+}
+
+}  // namespace con
