@@ -460,3 +460,56 @@ TEST(DaylightTime, HighsAndLowsComeOneHourLater) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Through the whole program: the menu runs the reports and gets control back.
+
+namespace whole_program {
+
+using testing_support::Session;
+
+// Keys from the start to the menu with Boston named on the command line:
+// two opening screens and the station's notes page.
+const std::string kToMenu = "xxx";
+
+// The screens at the closing prompt of a report.
+std::vector<con::ScreenRows> closing_screens(const Session& s, const std::string& prompt) {
+  std::vector<con::ScreenRows> out;
+  for (const con::ScreenRows& rows : s.backend.waits()) {
+    if (rows[24] == prompt) out.push_back(rows);
+  }
+  return out;
+}
+
+TEST(WholeProgram, HighsAndLowsInDaylightTimeAfterMenuI) {
+  WorkDir dir;
+  dir.copy_station("BOSTON.TD4");
+  Session s(kToMenu + "A\nN\nx" + "I\n" + "A\nN\nx" + "Q\n", "BOSTON.TD4");
+  EXPECT_EQ(s.run(), 0);
+  const auto screens = closing_screens(s, kClosing);
+  ASSERT_EQ(screens.size(), 2u);
+  // Standard time: 05:52 high and 12:12 low; an hour later in daylight time,
+  // where the low of 23:28 the evening before opens the row.
+  EXPECT_EQ(screens[0][11].substr(0, 44), " 2027/01/01 FR     0552   9.7     1212   0.7");
+  EXPECT_EQ(screens[1][11].substr(0, 23), " 2027/01/01 FR     0028");
+  EXPECT_EQ(screens[1][11].substr(29, 30), "     0652   9.7     1312   0.7");
+  EXPECT_EQ(screens[1][4], "LOCAL DAYLIGHT SAVING TIME - SUBTRACT ONE HOUR FOR STANDARD TIME.");
+}
+
+TEST(WholeProgram, ExtremeSearchStoppedAtOnceThenEveryOtherReport) {
+  WorkDir dir;
+  dir.copy_station("BOSTON.TD4");
+  // O stopped at once; B (two page pauses in the week) and C (one) to their
+  // closing prompts; D quit at once.
+  Session s(kToMenu + "O\nN\n{poll}Qx" + "B\nN\n  x" + "C\nN\n3\n x" + "D\nN\nQ\n" + "Q\n",
+            "BOSTON.TD4");
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_TRUE(s.backend.exhausted());
+  const auto search = closing_screens(s, "         PRESS ANY KEY TO RETURN TO MENU");
+  ASSERT_EQ(search.size(), 1u);
+  EXPECT_EQ(search[0][10], "EXTREME HIGH  = -99.00  FEET      2027/01/01");
+  EXPECT_TRUE(search[0][8].empty());
+  EXPECT_EQ(closing_screens(s, kClosing).size(), 2u);
+}
+
+}  // namespace whole_program
