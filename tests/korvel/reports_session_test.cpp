@@ -513,3 +513,66 @@ TEST(WholeProgram, ExtremeSearchStoppedAtOnceThenEveryOtherReport) {
 }
 
 }  // namespace whole_program
+
+// ---------------------------------------------------------------------------
+// One extreme at a time.
+
+namespace one_line {
+
+struct Extreme {
+  double time, value, acceleration;
+};
+
+// The screen rows after opening the first row and writing the extremes.
+con::ScreenRows written(const sf::StationRecord& station, const std::vector<Extreme>& extremes) {
+  ReportRig rig(station, " 2027/01/01", " 2027/01/09");
+  Program& P = rig.P;
+  P.PRTFLG = 0;
+  P.ROWCNT = 0;
+  P.ROWDATE = P.DCUR;
+  rig.console.cls();
+  HILOLINE(P, 0, P.ROWDATE, -1);
+  for (const Extreme& e : extremes) {
+    P.E.HRES[1] = e.value;
+    P.E.HRES[3] = e.acceleration;
+    HILOLINE(P, e.time, P.ROWDATE, 0);
+  }
+  return con::screen_rows(rig.console.screen());
+}
+
+sf::StationRecord kind(int16_t k, const char* units) {
+  sf::StationRecord s = testing_support::bundled_station("BOSTON.TD4");
+  s.kind = k;
+  s.units = units;
+  return s;
+}
+
+TEST(HighsAndLowsLine, FifthExtremeOfADayGoesToAContinuationRow) {
+  const auto s = written(kind(0, "ENGLISH"),
+                         {{0.5, 1.04, 0}, {6.25, 9.75, 0}, {12.6, -0.25, 0}, {18.9, 8.5, 0}, {23.5, 1.0, 0}});
+  EXPECT_EQ(s[0], " 2027/01/01 FR     0030   1.0     0615   9.8     1236  -0.3     1854   8.5");
+  EXPECT_EQ(s[1], std::string(14, ' ') + "     2330   1.0");
+}
+
+TEST(HighsAndLowsLine, TwentyFourHundredStaysOnItsDay) {
+  const double last_moment = 24.0 - static_cast<double>(0.00833f);
+  const auto s = written(kind(0, "ENGLISH"), {{last_moment, 2.0, 0}, {24.5, 3.0, 0}});
+  EXPECT_EQ(s[0], " 2027/01/01 FR     2400   2.0");
+  EXPECT_EQ(s[1], " 2027/01/02 SA     0030   3.0");
+}
+
+TEST(HighsAndLowsLine, SundayRowFollowsAnEmptyLine) {
+  const auto s = written(kind(0, "ENGLISH"), {{20, 1, 0}, {30, 2, 0}, {50, 3, 0}});
+  EXPECT_EQ(s[1], " 2027/01/02 SA     0600   2.0");
+  EXPECT_TRUE(s[2].empty());
+  EXPECT_EQ(s[3], " 2027/01/03 SU     0200   3.0");
+}
+
+TEST(HighsAndLowsLine, PictureFollowsUnitsAndRotaryAddsAcceleration) {
+  EXPECT_EQ(written(kind(0, "METRIC"), {{1, 1.234, 0}})[0], " 2027/01/01 FR     0100  1.23");
+  EXPECT_EQ(written(kind(1, "METRIC"), {{1, -1.234, 0}})[0], " 2027/01/01 FR     0100 -1.23");
+  EXPECT_EQ(written(kind(1, "ENGLISH"), {{1, -1.234, 0}})[0], " 2027/01/01 FR     0100  -1.2");
+  EXPECT_EQ(written(kind(3, "ENGLISH"), {{1, -1.234, 12.4}})[0], " 2027/01/01 FR   0100  -1.2  12");
+}
+
+}  // namespace one_line
