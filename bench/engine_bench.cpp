@@ -40,6 +40,12 @@ DATEREC start_date() {
 
 using Clock = std::chrono::steady_clock;
 
+// The sine and the cosine of the baseline are called through pointers the
+// compiler cannot see through, so that it cannot fuse the two calls into one
+// sincos: the baseline is one sine plus one cosine, as the library gives them.
+double (*volatile sine_of)(double) = static_cast<double (*)(double)>(std::sin);
+double (*volatile cosine_of)(double) = static_cast<double (*)(double)>(std::cos);
+
 // One evaluation per constituent, and its cost in sine-and-cosine pairs
 // measured in the same run. Both loops take arguments that vary without a
 // pattern the branch predictor could learn: evaluation times spread over the
@@ -67,8 +73,10 @@ void BM_HghtcalcPerConstituent(benchmark::State& state) {
     }
     auto t1 = Clock::now();
     double sum = 0;
+    double (*const sine)(double) = sine_of;
+    double (*const cosine)(double) = cosine_of;
     for (const double a : angles) {
-      sum += std::sin(a) + std::cos(a);
+      sum += sine(a) + cosine(a);
       benchmark::DoNotOptimize(sum);
     }
     auto t2 = Clock::now();
@@ -106,8 +114,10 @@ BENCHMARK(BM_Hghtcalc37);
 // The baseline: one sine and one cosine of varying arguments.
 void BM_SinCosPair(benchmark::State& state) {
   double a = 0.1;
+  double (*const sine)(double) = sine_of;
+  double (*const cosine)(double) = cosine_of;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(std::sin(a) + std::cos(a));
+    benchmark::DoNotOptimize(sine(a) + cosine(a));
     a += 0.7318;
     if (a > 6.283185307179586) a -= 6.283185307179586;
   }

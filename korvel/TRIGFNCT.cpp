@@ -8,7 +8,6 @@
 double DEGNORM(double x) { return x - std::floor(x / 360.0) * 360.0; }
 
 // x - floor(x / 2pi) * 2pi, 2pi = 6.283185307179586.
-double RADNORM(double x) { return x - std::floor(x / kTwoPi) * kTwoPi; }
 
 // atan(y / x) for x > 0, atan(y / x) + pi for x < 0, sgn(y) * pi/2 for x = 0.
 // The result is left in (-pi/2, 3pi/2); callers rely on that range.
