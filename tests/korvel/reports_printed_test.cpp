@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrintedCase{"hilo-list-chshrbrc.txt", "CHSHRBRC.CR4", 2, "Y\nx", HILOTAB},
         PrintedCase{"hourly-boston.txt", "BOSTON.TD4", 0, "Y\nx", HOURTAB},
         PrintedCase{"hourly-chshrbrc.txt", "CHSHRBRC.CR4", 0, "Y\nx", HOURTAB},
+        PrintedCase{"hourly-list-boston.txt", "BOSTON.TD4", 2, "Y\nx", HOURTAB},
         // Every 12 hours 30 minutes for the month, then Q at the prompt.
         PrintedCase{"given-boston.txt", "BOSTON.TD4", 0, "Y\nM\n750\n60\n\nQ\n", GIVENTAB},
         PrintedCase{"given-chshrbrc.txt", "CHSHRBRC.CR4", 0, "Y\nM\n750\n60\n\nQ\n", GIVENTAB},
