@@ -310,14 +310,14 @@ void GIVENTAB(Program& P) {
 
   C.nl().skip(15).text("HEIGHT/CURRENT FOR SINGLE TIMES").nl();
   C.skip(15).text("OR MULTIPLE TIMES AT FIXED INTERVALS (S/M) ? ");
-  const std::string choice = C.linedit("S");
-  const char mode = con::upper(choice.substr(0, 1)).c_str()[0];
+  const std::string mode = con::upper(C.linedit("S").substr(0, 1));
   C.nl();
-  if (mode == 'Q' || mode == con::kEsc) return;
+  if (mode == "Q" || mode == "\x1b") return;
 
   double interval = 0;
   int repetitions = 1;
-  if (mode == 'M') {
+  const bool series = mode == "M";
+  if (series) {
     C.nl().skip(15);
     interval = C.input_number("INTERVAL IN MINUTES AND DECIMALS = ", {.question = false});
     C.nl().skip(15);
@@ -366,7 +366,7 @@ void GIVENTAB(Program& P) {
         P.OUTCHAN.tab(44).pic("###.###", {HRES[2]}).tab(54).pic("###.###", {HRES[3]}).nl();
       }
 
-      if (mode == 'M') {
+      if (series) {
         minutes += interval;
         if (minutes >= 60.0) {
           const double whole_hours = std::floor(minutes / 60.0);
