@@ -172,7 +172,10 @@ void TIDEPLOT(Program& P) {
   T = DT * 1.5;
   do {
     const double TD = T - 24 * std::floor((T + DT) / 24);
-    const double HH = std::floor(TD + DT);
+    // The hour a six-hour row stands for: the nearest whole hour of the row's
+    // time, midway between its two samples (the lower sample's hour, cut,
+    // would label the 0600 row " 700" at a 3-hour interval).
+    const double HH = std::floor(TD + DT / 2 + 0.5);
     const double T6 = T - 6 * std::floor((T + DT) / 6);
     if (std::fabs(TD - (24 - 2 * DT)) < DT) {
       P.ROWDATE.DA = static_cast<int16_t>(P.ROWDATE.DA + 1);

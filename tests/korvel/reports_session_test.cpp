@@ -336,10 +336,9 @@ TEST(Plot, ThreeHourRowsAreSixHoursApart) {
   EXPECT_EQ(kinds, "TSSLDSSLDB");
   EXPECT_EQ(rows[4].substr(0, 8), "01/02 SA");
   EXPECT_EQ(rows[3].substr(0, 5), " 2027");
-  // The hour of a tick row is the hour at its lower sample, cut: 0600 and
-  // 1200 rows say 0700 and 1300 at this interval.
-  EXPECT_EQ(rows[1].substr(4, 4), " 700");
-  EXPECT_EQ(rows[2].substr(4, 4), "1300");
+  // A tick row is labelled with the hour it stands for.
+  EXPECT_EQ(rows[1].substr(4, 4), " 600");
+  EXPECT_EQ(rows[2].substr(4, 4), "1200");
 }
 
 sf::StationRecord empty_station() {
