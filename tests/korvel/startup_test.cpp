@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -118,15 +117,11 @@ TEST_F(ShellTest, HeaderLinesOnTheScreenSkipEmptyLines) {
 
 // One header line on the printed-output channel: the line, a line feed and a
 // carriage return in print zones, the line end, an empty line.
+// A line feed leaves the channel's column where it was, so the second zone
+// advance starts from a zone boundary and writes a whole zone.
 void expect_printed_line(const std::string& text, const std::string& line) {
   const size_t pad = 14 - line.size() % 14;
-  const std::regex shape("( +)\n( *)\r\r\n\r\n");
-  ASSERT_EQ(text.substr(0, line.size()), line);
-  std::smatch m;
-  const std::string rest = text.substr(line.size());
-  ASSERT_TRUE(std::regex_match(rest, m, shape)) << rest;
-  EXPECT_EQ(m[1].length(), static_cast<long>(pad));
-  EXPECT_GE(m[2].length(), 1);
+  EXPECT_EQ(text, line + std::string(pad, ' ') + "\n" + std::string(14, ' ') + "\r\r\n\r\n");
 }
 
 TEST_F(ShellTest, HeaderLinesOnThePrintedOutputOnly) {
