@@ -150,8 +150,17 @@ void PARSEDATE(DATEREC& d) {
   std::string_view t = d.DATESTR;
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
 
+  // A typed number too large even for a real is an overflow of this place
+  // too.
   auto number = [](std::string_view s) {
-    return to_field(con::number_from_text(s), kPlaceParseDate);
+    double v;
+    try {
+      v = con::number_from_text(s);
+    } catch (con::Failure& f) {
+      if (f.place == 0) f.place = kPlaceParseDate;
+      throw;
+    }
+    return to_field(v, kPlaceParseDate);
   };
   const auto p = t.find('/');
   if (p == std::string_view::npos) {

@@ -31,8 +31,10 @@ std::string read_station_text(const std::string& dos_name, int place) {
 }
 
 // The lines of a text file; CR LF or LF line ends; no empty last line for the
-// final line end.
-std::vector<std::string> split_lines(const std::string& text) {
+// final line end. A DOS end-of-file mark (Ctrl-Z) ends the file.
+std::vector<std::string> split_lines(std::string text) {
+  const std::size_t eof = text.find('\x1a');
+  if (eof != std::string::npos) text.resize(eof);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -158,15 +160,16 @@ void STALOAD(Program& P, int mode) {
     C.skip(79);
     C.locate(25, 20);
     C.text("ENTER DATA FILE NAME OR 'QQ' TO QUIT");
-    C.locate(23, 1);
     do {
+      C.locate(23, 1);
       C.skip(79);
       C.locate(C.row(), 1);
       C.text("ENTER DATA FILE NAME - ");
+      // The field stays on the prompt's row: a name kept from an abandoned
+      // choice still carries its blanks, and a long name from the command
+      // line would run into the message row.
       std::string field = S.DATAFILE + std::string(14, ' ');
-      // A name kept from an abandoned choice still carries its blanks; keep
-      // the field on the prompt's row.
-      while (field.size() > kNameFieldMax && field.back() == ' ') field.pop_back();
+      if (field.size() > kNameFieldMax) field.resize(kNameFieldMax);
       S.DATAFILE = con::upper(C.linedit(field));
       if (S.DATAFILE.compare(0, 2, "QQ") == 0) return;
       S.DATAFILE = cut_station_file_name(S.DATAFILE);

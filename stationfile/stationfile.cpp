@@ -53,6 +53,18 @@ std::string quoted(std::string_view text) {
   return s;
 }
 
+// Runs a reader; a failure that names no place of its own (an overflow in
+// a number conversion) is given the reader's place.
+template <typename F>
+auto at_place(int place, F&& read) {
+  try {
+    return read();
+  } catch (con::Failure& f) {
+    if (f.place == 0) f.place = place;
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string text_item(std::string_view text, std::string_view* rest) {
@@ -90,7 +102,9 @@ double value_of_columns(std::string_view line, int a, int b) {
   return con::number_from_text(line.substr(start, len));
 }
 
-StationRecord read_station(std::istream& in) {
+namespace {
+
+StationRecord read_station_lines(std::istream& in) {
   StationRecord st;
   std::string line;
   auto need_line = [&]() {
@@ -126,6 +140,12 @@ StationRecord read_station(std::istream& in) {
     st.epoch[k] = value_of_columns(line, 18, 23);
   }
   return st;
+}
+
+}  // namespace
+
+StationRecord read_station(std::istream& in) {
+  return at_place(kPlaceReadStation, [&] { return read_station_lines(in); });
 }
 
 std::string write_station(const StationRecord& station, Writer writer) {
@@ -260,9 +280,7 @@ class ItemReader {
   size_t pos_ = 0;
 };
 
-}  // namespace
-
-OldStation read_old_station(std::istream& in) {
+OldStation read_old_items(std::istream& in) {
   std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ItemReader items(std::move(content));
   OldStation old;
@@ -278,6 +296,12 @@ OldStation read_old_station(std::istream& in) {
   old.units = items.text();
   old.comments = items.at_end() ? "NO COMMENTS" : items.text();
   return old;
+}
+
+}  // namespace
+
+OldStation read_old_station(std::istream& in) {
+  return at_place(kPlaceReadOld, [&] { return read_old_items(in); });
 }
 
 }  // namespace sf

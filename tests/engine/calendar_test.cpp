@@ -175,14 +175,19 @@ TEST(Calendar, ParsedDatesAreNormalised) {
 }
 
 TEST(Calendar, ValuesBeyondSixteenBitsAreOverflowFailures) {
-  DATEREC r;
-  r.DATESTR = "40000/01/01";
-  r.CAL = "XXX";
-  try {
-    PARSEDATE(r);
-    ADD_FAILURE() << "no failure for year 40000";
-  } catch (const con::Failure& f) {
-    EXPECT_EQ(f.number, 6);
+  // Typed parts too large for 16 bits, or even for a real: failure 6 at one
+  // place of the date parsing.
+  for (const char* text : {"40000/01/01", " 99999", " 1996/1E999/01", " 1996/06/-40000"}) {
+    DATEREC r;
+    r.DATESTR = text;
+    r.CAL = "XXX";
+    try {
+      PARSEDATE(r);
+      ADD_FAILURE() << "no failure for " << text;
+    } catch (const con::Failure& f) {
+      EXPECT_EQ(f.number, 6) << text;
+      EXPECT_NE(f.place, 0) << text;
+    }
   }
   DATEREC last = date(32767, 13, 1, "GRG");
   try {

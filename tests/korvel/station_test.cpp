@@ -151,6 +151,23 @@ TEST(StationLoading, MalformedFileEndsThroughTheTrap) {
   EXPECT_NE(shown.find(rest), std::string::npos) << shown;
 }
 
+TEST(StationLoading, LongNameFromTheCommandLineIsOfferedWithinThePromptRow) {
+  WorkDir dir;
+  dir.write("TEST.TD4", small_station("TEST STATION ONE"));
+  std::string long_name;
+  for (int i = 0; i < 30; ++i) long_name += "./";
+  long_name += "TEST.TD4";
+  // Menu E, the list is missing, then QQ keeps the station.
+  Session s("xxE\nqq\nQ\n", long_name);
+  ASSERT_EQ(s.run(), 0);
+  int prompt = find_wait(s, 23, "ENTER DATA FILE NAME - ");
+  ASSERT_GE(prompt, 0);
+  const auto& screen = s.backend.waits()[prompt];
+  EXPECT_EQ(screen[22], "ENTER DATA FILE NAME - " + long_name.substr(0, 57));
+  EXPECT_EQ(screen[23], "");
+  EXPECT_EQ(s.program.STATION.STANAME, "TEST STATION ONE");
+}
+
 TEST(StationLoading, MoreThan64KnownLinesLoadsTheFirst64AndSaysSo) {
   WorkDir dir;
   std::string text = "\"MANY\"\r\n\"\"\r\n\"C\"\r\nENGLISH  0   0   0  +5.00\r\nZ0        1.0000\r\n";
@@ -237,6 +254,17 @@ TEST(StationList, FifteenStationsFitOnePageAndMRestarts) {
   int again = find_wait(s, 3, "TIDAL CONSTANTS ARE STORED", first + 1);
   ASSERT_EQ(again, first + 1);
   EXPECT_EQ(s.backend.waits()[again][5], page[5]);
+}
+
+TEST(StationList, DosEndOfFileMarkEndsTheList) {
+  WorkDir dir;
+  dir.write("STALIST.T&C", station_list(2) + "\x1a");
+  Session s("xx Sqq\nQ\n");
+  ASSERT_EQ(s.run(), 0);
+  int page = find_wait(s, 3, "TIDAL CONSTANTS ARE STORED");
+  ASSERT_GE(page, 0);
+  EXPECT_EQ(s.backend.waits()[page][6].substr(0, 16), "STATION NUMBER 2");
+  EXPECT_EQ(s.backend.waits()[page][7], "----- END -----");
 }
 
 TEST(StationList, SixteenStationsMakeTwoPages) {

@@ -180,6 +180,20 @@ TEST(ReadStation, BrokenLayoutFailures) {
   for (const auto& c : cases) EXPECT_EQ(failure_number(c.text), c.number) << c.text;
 }
 
+TEST(ReadStation, NumberTooLargeForARealIsAnOverflowOfTheReader) {
+  EXPECT_EQ(failure_number("\"A\"\r\n\"\"\r\n\"\"\r\nENGLISH  0   0   0\r\nZ0       1E999\r\n"),
+            con::kOverflow);
+  std::string old = "1E999,127\r\n";
+  try {
+    std::istringstream in(old);
+    sf::read_old_station(in);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::kOverflow);
+    EXPECT_EQ(f.place, sf::kPlaceReadOld);
+  }
+}
+
 TEST(ReadStation, CommaInsideQuotedTextsKept) {
   auto st = read_text("\"BOSTON, MASS.\"\r\n\"A, B\"\r\n\"C, D, E\"\r\nENGLISH  0   0   0\r\nZ0        1.0000\r\n");
   EXPECT_EQ(st.name, "BOSTON, MASS.");
