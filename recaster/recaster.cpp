@@ -7,14 +7,17 @@
 // upper case as DIR shows them), sorted by name. The listing is then read
 // back line by line and removed at the end, so the selection is the one a
 // DIR listing gives. Names that DIR could not show in that layout (a base
-// name longer than eight characters, or one with a blank or a dot) are not
-// listed. Directory names are never given to a shell, so any character in
+// name longer than eight characters, or one with a blank, a dot, a backslash
+// or a control character) are not listed. Each directory is scanned once and
+// its files are found in any letter case from that scan, so a directory of
+// many files takes no longer per file than a small one. Directory names are never given to a shell, so any character in
 // them is just part of the name.
 #include "recaster/recaster.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -45,35 +48,67 @@ fs::path directory_path(const std::string& dir) {
   return sf::resolve_existing(dir);
 }
 
+// A base name DIR shows in its layout: one to eight characters, no blank or
+// dot; a control character or a backslash could not stand in a listing line
+// or a path either.
 bool dos_base_name(const std::string& base) {
   if (base.empty() || base.size() > 8) return false;
-  return base.find_first_of(" .\t") == std::string::npos;
+  for (char c : base) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || c == ' ' || c == '.' || c == '\\') return false;
+  }
+  return true;
 }
 
-// The DIR-like listing of the old station files of a directory. A missing
-// directory lists nothing, as DIR lists no files there.
-std::string make_listing(const std::string& indir) {
-  std::vector<std::string> lines;
-  std::error_code ec;
-  fs::directory_iterator it(directory_path(indir), ec);
-  if (!ec) {
-    for (const auto& entry : it) {
+// The entries of one directory by their upper-cased names, so that a DOS
+// name finds its file in any letter case without a scan per file. The first
+// name in name order wins where several differ only in case.
+struct Folder {
+  fs::path path;
+  std::map<std::string, std::string> by_upper;
+  bool scanned = false;
+
+  void scan(bool regular_only, std::vector<std::string>* upper_names) {
+    scanned = true;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
       std::error_code type_ec;
-      if (!entry.is_regular_file(type_ec)) continue;
-      std::string name = entry.path().filename().string();
-      auto dot = name.rfind('.');
-      if (dot == std::string::npos) continue;
-      std::string base = con::upper(name.substr(0, dot));
-      std::string ext = con::upper(name.substr(dot + 1));
-      if (ext != "TID" && ext != "CUR") continue;
-      if (!dos_base_name(base)) continue;
-      std::string line = base;
-      line.resize(9, ' ');
-      lines.push_back(line + ext);
+      if (regular_only && !it->is_regular_file(type_ec)) continue;
+      const std::string name = it->path().filename().string();
+      const std::string key = con::upper(name);
+      auto [pos, added] = by_upper.emplace(key, name);
+      if (!added && name < pos->second) pos->second = name;
+      if (added && upper_names) upper_names->push_back(key);
     }
   }
+
+  // The path of the entry named name in any letter case (for an upper-case
+  // name the one spelled exactly comes first); the name as spelled inside
+  // the folder when the scan found none.
+  fs::path entry(const std::string& name) const {
+    auto found = by_upper.find(con::upper(name));
+    return path / (found == by_upper.end() ? name : found->second);
+  }
+};
+
+// The DIR-like listing of the old station files of a folder (scanning it).
+// A missing directory lists nothing, as DIR lists no files there.
+std::string make_listing(Folder& folder) {
+  std::vector<std::string> names, lines;
+  folder.scan(true, &names);
+  for (const std::string& name : names) {
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string base = name.substr(0, dot);
+    const std::string ext = name.substr(dot + 1);
+    if (ext != "TID" && ext != "CUR") continue;
+    if (!dos_base_name(base)) continue;
+    std::string line = base;
+    line.resize(9, ' ');
+    lines.push_back(line + ext);
+  }
   std::sort(lines.begin(), lines.end());
-  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   return text;
@@ -90,8 +125,8 @@ std::vector<std::string> listing_lines(const std::string& text) {
   return lines;
 }
 
-sf::OldStation OLDREAD(const std::string& path) {
-  std::string content = sf::read_file(sf::resolve_existing(path), kPlaceOpenOld);
+sf::OldStation OLDREAD(const fs::path& path) {
+  std::string content = sf::read_file(path, kPlaceOpenOld);
   std::istringstream in(content);
   try {
     return sf::read_old_station(in);
@@ -101,10 +136,11 @@ sf::OldStation OLDREAD(const std::string& path) {
   }
 }
 
-void NEWWRITE(const std::string& outdir, const std::string& new_name, const sf::OldStation& old,
+void NEWWRITE(Folder& out, const std::string& new_name, const sf::OldStation& old,
               const std::vector<int16_t>& clist, double tzone, const std::string& title) {
   std::error_code ec;
-  if (!fs::is_directory(directory_path(outdir), ec)) throw con::Failure(con::kPathNotFound, kPlaceWriteNew);
+  if (!fs::is_directory(out.path, ec)) throw con::Failure(con::kPathNotFound, kPlaceWriteNew);
+  if (!out.scanned) out.scan(false, nullptr);
 
   sf::StationRecord st;
   st.name = title;
@@ -122,10 +158,7 @@ void NEWWRITE(const std::string& outdir, const std::string& new_name, const sf::
   }
 
   // An existing file of that name (in any letter case) is replaced.
-  const std::string dos_path = (outdir.empty() ? std::string(".") : outdir) + "\\" + new_name;
-  fs::path target = sf::resolve_existing(dos_path);
-  if (!fs::exists(target, ec)) target = sf::resolve_for_writing(dos_path);
-  sf::replace_file(target, sf::write_station(st, sf::Writer::Converter), kPlaceWriteNew);
+  sf::replace_file(out.entry(new_name), sf::write_station(st, sf::Writer::Converter), kPlaceWriteNew);
 }
 
 void skip_message(con::Console& console) {
@@ -164,9 +197,11 @@ int convert(con::Console& console, const std::string& command_line, const std::s
   console.text("SET UP TABLES OF STATION FILES").nl();
   console.nl();
   console.present();
-  sf::replace_file(kListing, make_listing(indir), kPlaceListing);
+  Folder in{directory_path(indir), {}, false};
+  sf::replace_file(kListing, make_listing(in), kPlaceListing);
   const auto lines = listing_lines(sf::read_file(kListing, kPlaceListing));
 
+  Folder out{directory_path(outdir), {}, false};
   for (const std::string& line : lines) {
     const std::string ext = line.size() > 9 ? line.substr(9, 3) : std::string();
     if (ext != "TID" && ext != "CUR") continue;
@@ -176,8 +211,7 @@ int convert(con::Console& console, const std::string& command_line, const std::s
     console.present();
     const std::string new_name = base + (ext == "TID" ? ".TD4" : ".CR4");
 
-    const std::string in_open = (indir.empty() ? std::string(".") : indir) + "\\" + base + "." + ext;
-    sf::OldStation old = OLDREAD(in_open);
+    sf::OldStation old = OLDREAD(in.entry(base + "." + ext));
 
     std::string title = old.title;
     const size_t dot = title.size() >= 77 ? title.find('.', 64) : std::string::npos;
@@ -197,7 +231,7 @@ int convert(con::Console& console, const std::string& command_line, const std::s
     const size_t count = std::min({new_name.size(), w - 60, title.size() - 64});
     title.replace(64, count, new_name.substr(0, count));
 
-    NEWWRITE(outdir, new_name, old, clist, tzone, title);
+    NEWWRITE(out, new_name, old, clist, tzone, title);
   }
 
   std::error_code ec;

@@ -294,6 +294,36 @@ TEST_F(Recaster, ConvertedFileLoadsLikeTheNewStationWriterInTableOrder) {
   EXPECT_EQ(converted.notes, "");
 }
 
+TEST_F(Recaster, ListsOnlyFilesThatDirShowsAsOldStationFiles) {
+  fs::create_directories("d/X.TID");
+  const std::string passed_over[] = {"A\nB.TID", "C\\D.TID", "E\x1b[2J.TID", "LONGNAME9.TID", "F G.TID", "H.I.CUR"};
+  for (const auto& name : passed_over) write(fs::path("d") / name, fixture("BOSTON.TID"));
+  write("d/y.tid", fixture("BOSTON.TID"));
+  write("d/Z.cur", fixture("NEWPORT.CUR"));
+
+  ASSERT_EQ(run("", "d"), 0) << all_rows();
+  std::vector<std::string> shown;
+  for (const auto& row : screen())
+    if (row.rfind("D\\", 0) == 0) shown.push_back(row);
+  EXPECT_EQ(shown, (std::vector<std::string>{"D\\Y.TID", "D\\Z.CUR"})) << all_rows();
+  EXPECT_TRUE(fs::exists("d/Y.TD4"));
+  EXPECT_TRUE(fs::exists("d/Z.CR4"));
+  EXPECT_TRUE(fs::is_directory("d/X.TID"));
+  EXPECT_FALSE(fs::exists("d/X.TD4"));
+}
+
+TEST_F(Recaster, ExistingOutputFileInOtherCaseIsReplaced) {
+  fs::create_directories("d");
+  write("d/BOSTON.TID", fixture("BOSTON.TID"));
+  write("d/boston.td4", "an older conversion\r\n");
+  ASSERT_EQ(run("", "d"), 0) << all_rows();
+  EXPECT_EQ(load("d/boston.td4").name.substr(64), "BOSTON.TD4  )");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator("d")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"BOSTON.TID", "boston.td4"}));
+}
+
 TEST_F(Recaster, ShellMetacharactersInDirectoryNamesArePlainNames) {
   const std::string names[] = {"a;touch X", "$(touch Y)", "b`touch Z`&&"};
   for (const auto& name : names) {
