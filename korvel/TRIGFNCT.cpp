@@ -7,7 +7,8 @@
 // x - floor(x / 360) * 360: negative angles are lifted into [0, 360).
 double DEGNORM(double x) { return x - std::floor(x / 360.0) * 360.0; }
 
-// x - floor(x / 2pi) * 2pi, 2pi = 6.283185307179586.
+// RADNORM, x - floor(x / 2pi) * 2pi, is inline in the header: the evaluation
+// reduces one angle per constituent and instant.
 
 // atan(y / x) for x > 0, atan(y / x) + pi for x < 0, sgn(y) * pi/2 for x = 0.
 // The result is left in (-pi/2, 3pi/2); callers rely on that range.

@@ -2,6 +2,7 @@
 // start of the date range, on the screen and, on request, on OUTCHAN.
 #include "korvel/displays.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/format.h"
@@ -120,7 +121,7 @@ void CONDSP(Program& P) {
     P.OUTCHAN.nl();
   }
 
-  const int n = P.E.NCON;
+  const int n = std::min<int>(P.E.NCON, 64);  // CLIST holds 64 entries
   for (int i = 1; i <= n; ++i) {
     const int k = P.E.CLIST[i];
     constituent_line(P, C, "      \\     \\  ", k);

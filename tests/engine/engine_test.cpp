@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "korvel/HGHTPRC4.h"
 #include "korvel/TRIGFNCT.h"
@@ -63,6 +65,23 @@ TEST(Elements, CorrectionIsAFractionOfASecondAtTheEpoch) {
   // The two formulas meet where they switch.
   const double below = DELTAT(-11.7495 - 1e-6) * 86400, above = DELTAT(-11.7495 + 1e-6) * 86400;
   EXPECT_NEAR(below, above, 0.01);
+}
+
+TEST(Elements, CorrectionUsesSinglePrecisionConstants) {
+  // The constants of both formulas are single-precision values widened to
+  // double (all but -13.263986984253279); the widening shows in the last
+  // digits, well above the rounding of the arithmetic.
+  const auto f = [](float x) { return static_cast<double>(x); };
+  for (double jc : {0.0, 1.27, -3.5, -11.0}) {
+    const double t = jc + f(0.8f);
+    EXPECT_NEAR(DELTAT(jc) * 86400, f(25.5f) * t * t + f(-17.2f), 1e-10) << jc;
+  }
+  for (double jc : {-12.0, -20.0, -40.5}) {
+    EXPECT_NEAR(DELTAT(jc) * 86400, (f(44.3f) * jc - 13.263986984253279) * (jc + f(9.52f)) + 1850, 1e-9)
+        << jc;
+  }
+  // Double constants would miss by about a microsecond.
+  EXPECT_GT(std::fabs(DELTAT(0) * 86400 - (25.5 * 0.64 - 17.2)), 1e-7);
 }
 
 TEST(Elements, MeanLongitudesAtTheEpochAndTheirRates) {
@@ -137,6 +156,10 @@ TEST(Constituents, SpeedsMatchPublishedValues) {
       {"MM", 0.5443747},  {"MF", 1.0980331},  {"K2", 30.0821373}, {"P1", 14.9589314},
       {"Q1", 13.3986609}, {"L2", 29.5284789}, {"M1", 14.4966939}, {"J1", 15.5854433},
       {"MSF", 1.0158958}, {"2N2", 27.8953548}, {"NU2", 28.5125831}, {"M3", 43.4761563},
+      {"SIG1", 12.9271398}, {"MP1", 14.0251729}, {"CHI1", 14.5695476}, {"PI1", 14.9178647},
+      {"PSI1", 15.0821353}, {"PHI1", 15.1232059}, {"THE1", 15.5125897}, {"SO1", 16.0569644},
+      {"OO1", 16.1391017},  {"RHO1", 13.4715145}, {"LDA2", 29.4556253}, {"T2", 29.9589333},
+      {"R2", 30.0410667},   {"2Q1", 12.8542862},  {"SSA", 0.0821373},   {"MNS2", 27.4238337},
   };
   const Engine e = prepared(2451544.5);
   for (const auto& c : cases) EXPECT_NEAR(e.SPEED[number_of(e, c.name)] / kDeg, c.speed, 2e-6) << c.name;
@@ -151,6 +174,68 @@ TEST(Constituents, ArgumentsAdvanceBySpeedFromOneDayToTheNext) {
     for (int k = 1; k <= 64; ++k)
       EXPECT_LT(angle_gap(today.EQARG[k] + 24 * today.SPEED[k], tomorrow.EQARG[k]), 0.003)
           << today.CNAME[k] << " at " << jd;
+  }
+}
+
+TEST(Constituents, CompoundConstituentsCombineTheirParts) {
+  // A compound's argument and speed are the signed sums of its parts', and
+  // its node factor the product of theirs.
+  struct Part {
+    const char* name;
+    int times;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Part> parts;
+  } cases[] = {
+      {"M4", {{"M2", 2}}},
+      {"M6", {{"M2", 3}}},
+      {"M8", {{"M2", 4}}},
+      {"MK3", {{"M2", 1}, {"K1", 1}}},
+      {"2MK3", {{"M2", 2}, {"K1", -1}}},
+      {"MN4", {{"M2", 1}, {"N2", 1}}},
+      {"MS4", {{"M2", 1}, {"S2", 1}}},
+      {"MSF", {{"S2", 1}, {"M2", -1}}},
+      {"2SM2", {{"S2", 2}, {"M2", -1}}},
+      {"MNS2", {{"M2", 1}, {"N2", 1}, {"S2", -1}}},
+      {"MKS2", {{"M2", 1}, {"K2", 1}, {"S2", -1}}},
+      {"MSN2", {{"M2", 1}, {"S2", 1}, {"N2", -1}}},
+      {"OP2", {{"O1", 1}, {"P1", 1}}},
+      {"KJ2", {{"K1", 1}, {"J1", 1}}},
+      {"MO3", {{"M2", 1}, {"O1", 1}}},
+      {"SO3", {{"S2", 1}, {"O1", 1}}},
+      {"SK3", {{"S2", 1}, {"K1", 1}}},
+      {"SN4", {{"S2", 1}, {"N2", 1}}},
+      {"MK4", {{"M2", 1}, {"K2", 1}}},
+      {"SK4", {{"S2", 1}, {"K2", 1}}},
+      {"2MN6", {{"M2", 2}, {"N2", 1}}},
+      {"MSN6", {{"M2", 1}, {"S2", 1}, {"N2", 1}}},
+      {"2MS6", {{"M2", 2}, {"S2", 1}}},
+      {"2MK6", {{"M2", 2}, {"K2", 1}}},
+      {"2SM6", {{"S2", 2}, {"M2", 1}}},
+      {"MSK6", {{"M2", 1}, {"S2", 1}, {"K2", 1}}},
+      {"NO1", {{"N2", 1}, {"O1", -1}}},
+  };
+  for (double jd : kDates) {
+    const Engine e = prepared(jd);
+    for (const Case& c : cases) {
+      double arg = 0, speed = 0, f = 1;
+      for (const Part& part : c.parts) {
+        const int k = number_of(e, part.name);
+        arg += part.times * e.EQARG[k];
+        speed += part.times * e.SPEED[k];
+        f *= std::pow(e.FNODE[k], std::abs(part.times));
+      }
+      const int k = number_of(e, c.name);
+      ASSERT_GT(k, 0) << c.name;
+      EXPECT_LT(angle_gap(e.EQARG[k], arg), 1e-9) << c.name << " at " << jd;
+      EXPECT_NEAR(e.SPEED[k], speed, 1e-13) << c.name;
+      EXPECT_NEAR(e.FNODE[k], f, 1e-13) << c.name;
+    }
+    const auto f_of = [&](const char* name) { return e.FNODE[number_of(e, name)]; };
+    EXPECT_NEAR(f_of("M3"), std::pow(f_of("M2"), 1.5), 1e-15);
+    EXPECT_NEAR(f_of("L2"), f_of("M2") * e.RAINV, 1e-15);
+    EXPECT_NEAR(f_of("M1"), f_of("O1") * e.QAINV, 1e-15);
   }
 }
 

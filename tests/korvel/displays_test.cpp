@@ -239,6 +239,44 @@ TEST(ConstituentDisplay, StationWithoutConstituentsShowsHeadThenClosingPrompt) {
   for (std::size_t l = 0; l < head.size(); ++l) EXPECT_EQ(printed[start + l], head[l]);
 }
 
+TEST(ConstituentDisplay, AzimuthLineOnlyForReversingAndHydraulicCurrents) {
+  // Also: a lower-case y turns printing on, an empty answer or N leaves it off.
+  struct {
+    const char* file;
+    int kind;
+    const char* answer;
+    bool azimuths, printed;
+  } cases[] = {
+      {"TIDE.TD4", 0, "", false, false},
+      {"NORMAL.CR4", 1, "y", true, true},
+      {"ROTARY.CR4", 3, "N", false, false},
+  };
+  for (const auto& c : cases) {
+    WorkDir dir;
+    dir.write(c.file, "\"A STATION\"\r\n\"\"\r\n\"A COMMENT\"\r\nENGLISH  " + std::to_string(c.kind) +
+                          "  45 225  +5.00\r\nZ0        1.5000\r\n");
+    PrinterFile printer(dir);
+    Session s(std::string("xxM\n") + c.answer + "\n Q\n", c.file, {2000, 1, 1});
+    ASSERT_EQ(s.run(), 0) << c.file;
+    std::vector<int> pauses = display_pauses(s);
+    ASSERT_EQ(pauses.size(), 1u) << c.file;
+    const auto& screen = s.backend.waits()[pauses[0]];
+    int r = 0;
+    while (r < 25 && screen[r] != "      CONSTITUENT FACTORS FOR  2000/01/01 -  2000/01/07") ++r;
+    ASSERT_LT(r + 4, 25) << c.file;
+    std::vector<std::string> expected = {""};
+    if (c.azimuths) expected.insert(expected.end(), {"      AZIMUTH AT FLOOD(+) =   45 AT EBB(-) = 225", ""});
+    expected.push_back("      Z0 =   1.5000     KTIDTYP = " + std::to_string(c.kind) + "     ENGLISH UNITS");
+    for (std::size_t l = 0; l < expected.size(); ++l)
+      EXPECT_EQ(screen[r + 1 + static_cast<int>(l)], expected[l]) << c.file << " row " << r + 2 + l;
+    const std::string paper = printer.text();
+    EXPECT_EQ(!paper.empty(), c.printed) << c.file;
+    if (c.printed) {
+      EXPECT_NE(paper.find("AZIMUTH AT FLOOD(+) =   45 AT EBB(-) = 225\r\n"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
