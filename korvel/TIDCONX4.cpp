@@ -350,6 +350,13 @@ void HCENTRY(Program& P) {
           C.cls();
           C.text("NAME     AMPLI  EPCHM").nl();
           C.nl();
+        } else {
+          // The list ended on the last row: wipe the key message and ask on
+          // a fresh row above it, not on row 25.
+          C.locate(25, 20);
+          C.text(std::string(25, ' '));
+          C.locate(24, 1);
+          C.nl();
         }
       } else {
         C.nl();
@@ -459,6 +466,7 @@ SubordinateOutcome subordinate_constants(Station& st, Engine& e, const Subordina
       if (e.NCON >= kMaxList) return SubordinateOutcome::NoRoomForM4;
       e.NCON = static_cast<int16_t>(e.NCON + 1);
       e.CLIST[e.NCON] = kM4;
+      listed.push_back(kM4);
       AMP[kM4] = 0;
       EPOCH[kM4] = 0;
     }

@@ -168,6 +168,28 @@ TEST(HarmonicEntry, EntryLoopStopsAtSixtyFourConstituents) {
   EXPECT_TRUE(x.shown("MAXIMUM OF 64 CONSTITUENTS"));
 }
 
+TEST(HarmonicEntry, ReviewEndingOnTheLastRowAsksOnAFreshRow) {
+  // 19 entries: the last one lands on row 24, the pause follows, and nothing
+  // is left to list.
+  const char* names[] = {"M2", "S2", "N2", "K1", "M4", "O1", "M6", "MK3", "S4", "MN4",
+                         "NU2", "S6", "MU2", "2N2", "OO1", "LDA2", "S1", "M1", "J1"};
+  std::vector<Typed> typed;
+  for (const char* name : names) typed.push_back({name, 0.5, 10});
+  Entry x(tide_keys(typed, "xY\nN\n"));
+  ASSERT_EQ(x.e().NCON, 19);
+  bool asked = false;
+  for (const con::ScreenRows& rows : x.s.backend.waits()) {
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[24].find("IS THIS CORRECT"), std::string::npos);
+    if (rows[23].rfind("IS THIS CORRECT (Y/N) ?", 0) == 0) {
+      asked = true;
+      EXPECT_EQ(rows[22].rfind("J1 ", 0), 0u);
+      EXPECT_EQ(rows[24].find("PRESS ANY KEY"), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(asked);
+}
+
 TEST(HarmonicEntry, CurrentStationAsksKindAndAzimuthsAndKeepsPreviousUnits) {
   Session s("C\nH\n40\n220\n0.2\nM2\n1.5\n100\nQQQ\nY\nN\n");
   LOADTBL(s.program.E);

@@ -161,6 +161,28 @@ TEST(SubordinateStation, NegativeSpeedRatioTurnsEpochsHalfATurn) {
   EXPECT_NEAR(r.e.EPOCH[S2], 120, 1e-9);
 }
 
+TEST(SubordinateStation, NegativeSpeedRatioAlsoTurnsAnAppendedM4) {
+  // The same speeds with the sign of the sum turned: equal amplitudes, and
+  // every epoch, that of the M4 the rebuild appends included, half a turn apart.
+  auto run = [](double sub_flood, double sub_ebb) {
+    Reference r(1, 0.0, {{M2, 2.0, 100}, {S2, 0.4, 300}});
+    SubordinateInput in = speeds(sub_flood, sub_ebb, 2.0, 2.0);
+    in.high_time = "+1:00";
+    in.low_time = "-0:30";
+    EXPECT_EQ(r.run(in), SubordinateOutcome::Valid);
+    return r;
+  };
+  const Reference plain = run(3.0, -1.0);
+  const Reference flipped = run(-3.0, 1.0);
+  ASSERT_EQ(flipped.e.NCON, 3);
+  ASSERT_EQ(flipped.e.CLIST[3], M4);
+  ASSERT_GT(flipped.e.AMP[M4], 0);
+  for (int n : {M2, S2, M4}) {
+    EXPECT_NEAR(flipped.e.AMP[n], plain.e.AMP[n], 1e-12) << n;
+    EXPECT_NEAR(std::fmod(flipped.e.EPOCH[n] - plain.e.EPOCH[n] + 360, 360), 180, 1e-9) << n;
+  }
+}
+
 TEST(SubordinateStation, UnusableInputIsRefused) {
   struct Case {
     const char* what;
