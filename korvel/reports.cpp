@@ -342,6 +342,9 @@ void GIVENTAB(Program& P) {
   for (;;) {
     C.text("DATE/TIME = ");
     GIVENDT = C.linedit(GIVENDT);
+    // Del in the field editor shortens the text; the hour and minutes are
+    // read from, and written back to, fixed places of the whole field.
+    if (GIVENDT.size() < 19) GIVENDT.resize(19, ' ');
     const std::string first = con::upper(GIVENDT.substr(0, 1));
     if (first == "Q" || first[0] == con::kEsc) {
       if (P.PRTFLG == 1) report::form_feed(P);
@@ -369,8 +372,10 @@ void GIVENTAB(Program& P) {
       if (series) {
         minutes += interval;
         if (minutes >= 60.0) {
+          // The hour is a 16-bit integer: an interval that carries it past
+          // that range is an overflow of the trap.
           const double whole_hours = std::floor(minutes / 60.0);
-          hour += static_cast<int>(whole_hours);
+          hour = con::to_int16(hour + whole_hours);
           minutes -= whole_hours * 60.0;
         }
         if (hour > 23) {

@@ -210,6 +210,22 @@ TEST(GivenTimes, QDuringASeriesStopsItAfterTheCurrentLine) {
   EXPECT_EQ(rows_starting(waits[waits.size() - 2], "DATE/TIME =  2027/01/01/0100.00"), 1);
 }
 
+TEST(GivenTimes, FieldShortenedWithDelKeepsItsWidth) {
+  // Eleven Del at the first position leave "/0000.00"; the hour and minutes
+  // then come from blank places, and the next prompt has the whole field.
+  std::string keys = "N\n\n";
+  for (int i = 0; i < 11; ++i) keys += "{Del}";
+  keys += "\nQ\n";
+  ReportRig rig("BOSTON.TD4", " 2027/01/01", " 2027/01/07", keys);
+  GIVENTAB(rig.P);
+  EXPECT_TRUE(rig.backend.exhausted());
+  const auto& waits = rig.backend.waits();
+  const con::ScreenRows& s = waits[waits.size() - 2];  // before the Q
+  EXPECT_EQ(rows_starting(s, "DATE/TIME = /0000.00"), 2);
+  // The result line: the padded field, then the value at column 36.
+  EXPECT_EQ(rows_starting(s, "DATE/TIME = /0000.00" + std::string(15, ' ')), 1);
+}
+
 // ---------------------------------------------------------------------------
 // The plot.
 
