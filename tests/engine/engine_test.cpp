@@ -160,6 +160,7 @@ TEST(Constituents, SpeedsMatchPublishedValues) {
       {"PSI1", 15.0821353}, {"PHI1", 15.1232059}, {"THE1", 15.5125897}, {"SO1", 16.0569644},
       {"OO1", 16.1391017},  {"RHO1", 13.4715145}, {"LDA2", 29.4556253}, {"T2", 29.9589333},
       {"R2", 30.0410667},   {"2Q1", 12.8542862},  {"SSA", 0.0821373},   {"MNS2", 27.4238337},
+      {"OQ2", 27.3416964},
   };
   const Engine e = prepared(2451544.5);
   for (const auto& c : cases) EXPECT_NEAR(e.SPEED[number_of(e, c.name)] / kDeg, c.speed, 2e-6) << c.name;
@@ -215,6 +216,7 @@ TEST(Constituents, CompoundConstituentsCombineTheirParts) {
       {"2SM6", {{"S2", 2}, {"M2", 1}}},
       {"MSK6", {{"M2", 1}, {"S2", 1}, {"K2", 1}}},
       {"NO1", {{"N2", 1}, {"O1", -1}}},
+      {"OQ2", {{"O1", 1}, {"Q1", 1}}},
   };
   for (double jd : kDates) {
     const Engine e = prepared(jd);
