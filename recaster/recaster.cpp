@@ -172,7 +172,9 @@ void CVTRAP(con::Console& console, int number, int place) {
   console.wait_key();
 }
 
-int convert(con::Console& console, const std::string& command_line, const std::string& title_line) {
+// place follows the steps, so that a failure without a place of its own
+// (out of memory, say) is shown at the step where it happened.
+int convert(con::Console& console, const std::string& command_line, const std::string& title_line, int& place) {
   console.color(14, 1);
   console.cls();
   console.locate(1, 25);
@@ -198,6 +200,7 @@ int convert(con::Console& console, const std::string& command_line, const std::s
   console.nl();
   console.present();
   Folder in{directory_path(indir), {}, false};
+  place = kPlaceListing;
   sf::replace_file(kListing, make_listing(in), kPlaceListing);
   const auto lines = listing_lines(sf::read_file(kListing, kPlaceListing));
 
@@ -211,7 +214,9 @@ int convert(con::Console& console, const std::string& command_line, const std::s
     console.present();
     const std::string new_name = base + (ext == "TID" ? ".TD4" : ".CR4");
 
+    place = kPlaceOpenOld;
     sf::OldStation old = OLDREAD(in.entry(base + "." + ext));
+    place = sf::kPlaceReadOld;
 
     std::string title = old.title;
     const size_t dot = title.size() >= 77 ? title.find('.', 64) : std::string::npos;
@@ -231,6 +236,7 @@ int convert(con::Console& console, const std::string& command_line, const std::s
     const size_t count = std::min({new_name.size(), w - 60, title.size() - 64});
     title.replace(64, count, new_name.substr(0, count));
 
+    place = kPlaceWriteNew;
     NEWWRITE(out, new_name, old, clist, tzone, title);
   }
 
@@ -243,20 +249,21 @@ int convert(con::Console& console, const std::string& command_line, const std::s
 
 int RECASTER_MAIN(con::Console& console, const std::string& command_line, int year, int month, int day) {
   const std::string title_line = std::string(30, ' ') + "RECASTER" + std::string(27, ' ') + date_text(year, month, day);
+  int place = 0;
   try {
-    return convert(console, command_line, title_line);
+    return convert(console, command_line, title_line, place);
   } catch (const con::ScriptExhausted&) {
     throw;
   } catch (const con::ProgramEnd&) {
     throw;
   } catch (const con::Failure& f) {
-    CVTRAP(console, f.number, f.place);
+    CVTRAP(console, f.number, f.place != 0 ? f.place : place);
   } catch (const fs::filesystem_error& e) {
-    CVTRAP(console, con::failure_number_from_errno(e.code().value()), 0);
+    CVTRAP(console, con::failure_number_from_errno(e.code().value()), place);
   } catch (const std::bad_alloc&) {
-    CVTRAP(console, con::kOutOfMemory, 0);
+    CVTRAP(console, con::kOutOfMemory, place);
   } catch (const std::exception&) {
-    CVTRAP(console, con::kIllegalFunctionCall, 0);
+    CVTRAP(console, con::kIllegalFunctionCall, place);
   }
   return 1;
 }
