@@ -207,6 +207,27 @@ TEST_F(Recaster, TimeZoneFromTheTitleLongitude) {
   }
 }
 
+TEST_F(Recaster, NewFileNameWrittenOverAtMostWMinus60TitleColumns) {
+  // w is the column of the first "." at or after column 65.
+  const std::string title = title_of(fixture("BOSTON.TID")).substr(0, 64);
+  struct Case {
+    std::string file, old_name, new_name;
+  } cases[] = {
+      {"BOSTON.TID", "BOSTON.TID  )", "BOSTON.TD4  )"},   // w = 71: all 10 characters
+      {"BOSTON.TID", "X.TID       )", "BOSTON      )"},   // w = 66: 6 characters
+      {"B.TID", "LONGNAME.TID)", "B.TD4AME.TID)"},        // w = 73: the whole shorter name
+      {"NEWPORT.CUR", "N.CUR.OLD   )", "NEWPOROLD   )"},   // w = 66, the first dot
+  };
+  for (const auto& c : cases) {
+    fs::remove_all("d");
+    fs::create_directories("d");
+    write(fs::path("d") / c.file, with_title(fixture("BOSTON.TID"), title + c.old_name));
+    ASSERT_EQ(run("", "d"), 0) << all_rows();
+    const std::string out = c.file.substr(0, c.file.find('.')) + (c.file.ends_with(".TID") ? ".TD4" : ".CR4");
+    EXPECT_EQ(load(fs::path("d") / out).name, title + c.new_name) << c.old_name;
+  }
+}
+
 TEST_F(Recaster, NonStandardTitleSkippedAfterAKey) {
   const std::string old = fixture("BOSTON.TID");
   const std::string title = title_of(old);
