@@ -162,11 +162,20 @@ void append_file(const fs::path& target, std::string_view content, int place) {
 }
 
 std::string read_file(const fs::path& path, int place) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so that a named pipe without a writer does not
+  // hold the program; reads then wait as usual.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) con::throw_errno(errno, place);
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::string content;
   char buffer[65536];
   for (;;) {
+    // A device that never ends (/dev/zero, /dev/full) is no text file.
+    if (content.size() >= kMaxReadSize) {
+      ::close(fd);
+      throw con::Failure(con::kOutOfMemory, place);
+    }
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -27,8 +27,10 @@ void replace_file(const std::filesystem::path& target, std::string_view content,
 // con::Failure with the place.
 void append_file(const std::filesystem::path& target, std::string_view content, int place);
 
-// Reads a whole file; a file that cannot be opened throws
-// con::Failure(number from errno, place).
+// Reads a whole file; a file that cannot be opened or read throws
+// con::Failure(number from errno, place), and so does one longer than
+// kMaxReadSize (failure 7, out of memory).
+inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
 std::string read_file(const std::filesystem::path& path, int place);
 
 }  // namespace sf

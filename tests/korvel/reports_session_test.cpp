@@ -210,6 +210,18 @@ TEST(GivenTimes, QDuringASeriesStopsItAfterTheCurrentLine) {
   EXPECT_EQ(rows_starting(waits[waits.size() - 2], "DATE/TIME =  2027/01/01/0100.00"), 1);
 }
 
+TEST(GivenTimes, IntervalCarryingTheHourPast16BitsIsAnOverflow) {
+  // The first line is computed; the step to the second needs an hour far
+  // beyond 32767.
+  ReportRig rig("BOSTON.TD4", " 2027/01/01", " 2027/01/07", "N\nM\n1e300\n3\n\n");
+  try {
+    GIVENTAB(rig.P);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::kOverflow);
+  }
+}
+
 TEST(GivenTimes, FieldShortenedWithDelKeepsItsWidth) {
   // Eleven Del at the first position leave "/0000.00"; the hour and minutes
   // then come from blank places, and the next prompt has the whole field.

@@ -2,6 +2,7 @@
 #include "stationfile/dosfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,6 +157,21 @@ TEST_F(DosFiles, AppendAndRead) {
     EXPECT_EQ(f.place, 2224);
   }
   EXPECT_THROW(sf::append_file("nowhere/LIST.T&C", "x", 3), con::Failure);
+}
+
+TEST_F(DosFiles, EndlessDeviceFailsAtThePlaceOfTheRead) {
+  try {
+    sf::read_file("/dev/zero", 2224);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::kOutOfMemory);
+    EXPECT_EQ(f.place, 2224);
+  }
+}
+
+TEST_F(DosFiles, PipeWithoutWriterReadsAsEmptyInsteadOfWaiting) {
+  ASSERT_EQ(::mkfifo("PIPE.TD4", 0600), 0);
+  EXPECT_EQ(sf::read_file("PIPE.TD4", 2224), "");
 }
 
 }  // namespace
