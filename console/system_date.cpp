@@ -12,7 +12,12 @@ bool parse_iso_date(const char* text, SystemDate& out) {
   int y = 0, m = 0, d = 0;
   char tail = 0;
   if (std::sscanf(text, "%d-%d-%d%c", &y, &m, &d, &tail) != 3) return false;
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  // Days in the month; before the calendar reform every fourth year is a
+  // leap year, as the calendar the program chooses by date has it.
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = y % 4 == 0 && (y < 1583 || y % 100 != 0 || y % 400 == 0);
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
   out = {y, m, d};
   return true;
 }

@@ -131,15 +131,15 @@ void SHOWNOTES(Program& P) {
 void ERRTRAP_MESSAGE(Program& P, int number, int place) {
   // The message goes at the cursor. When the cursor stands inside a line it
   // starts a line of its own, so that its items keep their print zones; on
-  // row 25, which never scrolls, that line is row 25 itself, blanked first.
-  if (P.CON.column() != 1) {
-    if (P.CON.row() < con::Screen::kRows) {
-      P.CON.nl();
-    } else {
-      P.CON.locate(con::Screen::kRows, 1);
-      P.CON.skip(con::Screen::kCols - 1);
-      P.CON.locate(con::Screen::kRows, 1);
-    }
+  // row 25, which never scrolls, that line is row 25 itself, blanked first
+  // (also with the cursor at its column 1, so no rest of a prompt stays
+  // beside the message).
+  if (P.CON.row() == con::Screen::kRows) {
+    P.CON.locate(con::Screen::kRows, 1);
+    P.CON.skip(con::Screen::kCols - 1);
+    P.CON.locate(con::Screen::kRows, 1);
+  } else if (P.CON.column() != 1) {
+    P.CON.nl();
   }
   P.CON.text("ERROR #").zone().num(number).zone().text(" AT LINE ").zone().num(place).nl();
 }

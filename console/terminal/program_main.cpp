@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "console/failure.h"
 #include "console/scripted.h"
 #include "console/terminal/terminal.h"
 
@@ -79,6 +80,10 @@ int run_program(const char* name, const std::function<int(Console&)>& body) {
     const char* script = std::getenv("KORVEL_SCRIPT");
     if (script && *script) return run_scripted(name, script, body);
     return run_terminal(name, body);
+  } catch (const ProgramEnd& end) {
+    // An end the program body left to this level (the terminal gone while
+    // the body waited for a key, in a program that passes such ends on).
+    return end.status;
   } catch (const std::exception& e) {
     std::cerr << name << ": unexpected error: " << e.what() << "\n";
     return kStatusInternal;

@@ -85,11 +85,17 @@ TEST(FailureMessage, CursorInsideALineStartsTheMessageOnALineOfItsOwn) {
   EXPECT_EQ(middle.rows()[9], "    LOADING");
   EXPECT_EQ(middle.rows()[10], message);
 
-  Bare bottom;  // row 25 never scrolls: the message replaces the prompt there
-  bottom.console.locate(25, 28);
-  bottom.console.text("PRESS ANY KEY TO CONTINUE.");
-  ERRTRAP_MESSAGE(bottom.program, 62, 2300);
-  EXPECT_EQ(bottom.rows()[24], message);
+  // Row 25 never scrolls: the message replaces what stands there, with the
+  // cursor inside the row or back at its column 1.
+  for (const int column : {28, 1}) {
+    Bare bottom;
+    bottom.console.locate(25, 28);
+    bottom.console.text("PRESS ANY KEY TO CONTINUE.");
+    bottom.console.locate(25, column);
+    ERRTRAP_MESSAGE(bottom.program, 62, 2300);
+    EXPECT_EQ(bottom.rows()[24], message) << column;
+    EXPECT_EQ(bottom.rows()[23], "") << column;
+  }
 }
 
 // A tide station's header lines, as SETHDR leaves them.
@@ -242,6 +248,23 @@ TEST(SystemDate, FixedByTheEnvironmentOrTakenFromTheClock) {
   setenv("KORVEL_TODAY", "not a date", 1);
   const SystemDate fallback = system_date();
   EXPECT_EQ(fallback.year, today.year);
+  unsetenv("KORVEL_TODAY");
+}
+
+TEST(SystemDate, FixedDateMustExistInItsMonth) {
+  struct Case {
+    const char* text;
+    bool taken;
+  };
+  // Years far from the clock's: a date not taken gives the clock's year.
+  const Case cases[] = {{"1804-02-29", true},  {"1803-02-29", false}, {"1800-02-29", false},
+                        {"1600-02-29", true},  {"1500-02-29", true},  {"1804-04-31", false},
+                        {"1804-12-31", true},  {"1804-02-30", false}, {"1804-06-00", false}};
+  for (const Case& c : cases) {
+    setenv("KORVEL_TODAY", c.text, 1);
+    const SystemDate d = system_date();
+    EXPECT_EQ(d.year == std::atoi(c.text), c.taken) << c.text;
+  }
   unsetenv("KORVEL_TODAY");
 }
 
