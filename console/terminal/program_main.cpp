@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "console/failure.h"
 #include "console/scripted.h"
@@ -33,7 +34,17 @@ int run_scripted(const char* name, const char* script_path, const std::function<
   std::stringstream content;
   content << in.rdbuf();
 
-  ScriptedBackend backend(content.str());
+  // A script in a notation the back end does not know is refused like one
+  // that cannot be read, before the program starts.
+  std::unique_ptr<ScriptedBackend> parsed;
+  try {
+    parsed = std::make_unique<ScriptedBackend>(content.str());
+  } catch (const std::invalid_argument& e) {
+    std::cerr << name << ": the key script " << script_path << " cannot be used: " << e.what()
+              << "\n";
+    return kStatusNoTerminal;
+  }
+  ScriptedBackend& backend = *parsed;
   Console console(backend);
   int status = 0;
   bool ended = false;

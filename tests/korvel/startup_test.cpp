@@ -303,6 +303,16 @@ TEST_F(ShellTest, ProgramWhoseKeyScriptRunsOutEndsWithStatusThree) {
             std::string::npos);
 }
 
+TEST_F(ShellTest, KeyScriptInAnUnknownNotationIsRefusedBeforeTheProgramStarts) {
+  wd.write("keys.txt", "xx{Bogus}Q\n");
+  const int status =
+      run_binary("KORVEL_SCRIPT=keys.txt " + std::string(KORVEL_BINARY), wd.path().string());
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(wd.read("stdout.txt"), "");
+  EXPECT_NE(wd.read("stderr.txt").find("korvel: the key script keys.txt cannot be used"),
+            std::string::npos);
+}
+
 TEST_F(ShellTest, ProgramWithoutATerminalEndsWithStatusTwo) {
   const int status = run_binary(std::string(KORVEL_BINARY), wd.path().string());
   EXPECT_EQ(status, 2);
