@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/failure.h"
 #include "console/format.h"
 #include "korvel/KORVEL01.h"
 #include "korvel/report_io.h"
@@ -47,6 +48,9 @@ Scale make_scale(double AB, double Z) {
   Scale sc;
   sc.G = NICESTEP(2 * AB);
   sc.NG = con::to_int16(std::floor((AB - Z) / sc.G) + 1 + std::floor((AB + Z) / sc.G));
+  // A span vanishing beside Z0 loses the 1 above to rounding: no intervals
+  // to divide the width by.
+  if (sc.NG == 0) throw con::Failure(con::kDivisionByZero);
   sc.CPG = static_cast<int>(std::floor(static_cast<double>(68.0f) / sc.NG));
   sc.S = sc.CPG / sc.G;
   sc.V0 = std::floor((Z - AB) / sc.G) * sc.G;

@@ -397,6 +397,21 @@ TEST(NoConstituents, PlotDrawsAFlatLineAtZ0) {
   EXPECT_LT(column, above + 2);
 }
 
+TEST(Plot, SpanVanishingBesideZ0LeavesNoGridIntervalsToDivideBy) {
+  // The grid step is so small beside Z0 that the interval count rounds to 0.
+  sf::StationRecord s = empty_station();
+  s.z0 = 14999.5;
+  s.clist = {1};
+  s.amp[1] = 1e-295;
+  ReportRig rig(s, " 2027/01/01", " 2027/01/01", "N\n1\n");
+  try {
+    TIDEPLOT(rig.P);
+    ADD_FAILURE() << "no failure";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::kDivisionByZero);
+  }
+}
+
 TEST(NoConstituents, HighsAndLowsEndWithoutExtremes) {
   ReportRig rig(empty_station(), " 2027/01/01", " 2027/01/03", "N\nx");
   HILOTAB(rig.P);
