@@ -201,6 +201,10 @@ static std::string read_typed_line(Screen& screen, Backend& backend) {
     }
     if (c < 32 || c == 127 || line.size() >= kMaxLine) continue;
     if (screen.wrap_pending()) {
+      if (screen.row() == Screen::kRows - 1) {
+        // This character scrolls rows 1 to 24: what was typed before moves up.
+        for (auto& cell : cells) --cell.first;
+      }
       cells.emplace_back(screen.row() < Screen::kRows - 1 ? screen.row() + 1 : screen.row(), 1);
     } else {
       cells.emplace_back(screen.row(), screen.col());

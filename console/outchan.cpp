@@ -113,7 +113,12 @@ void OutChan::open_append(std::string_view name, int place) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) path = sf::resolve_for_writing(name);
   file_ = open_for_append(path);
-  if (!file_) throw_errno(errno, place);
+  if (!file_) {
+    // The file is created when missing, so a missing name can only be a
+    // missing directory on its path.
+    if (errno == ENOENT) throw Failure(kPathNotFound, place);
+    throw_errno(errno, place);
+  }
 }
 
 void OutChan::start_printer() {

@@ -13,6 +13,9 @@
 // text on the normal screen, where they stay readable above the shell prompt.
 // Anything written to standard error while the screen is taken over is kept
 // in a temporary file and replayed after the terminal is restored.
+//
+// Keys typed while the terminal is smaller than 80 x 25 (when the screen is
+// replaced by a request for a larger terminal) are discarded.
 #include "console/terminal/terminal.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -20,6 +23,7 @@
 #endif
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <ncursesw/curses.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -36,6 +40,7 @@
 #include <thread>
 
 #include "console/failure.h"
+#include "console/terminal/program_main.h"
 
 namespace con {
 
@@ -47,6 +52,9 @@ constexpr auto kPresentInterval = std::chrono::milliseconds(50);
 // After a poll that found no key, the terminal is asked again only after this
 // long; polls in between report no key at once.
 constexpr auto kPollInterval = std::chrono::milliseconds(1);
+// While polls find no key, whether the terminal's input has ended is looked
+// at no more often than this.
+constexpr auto kGoneCheckInterval = std::chrono::milliseconds(200);
 constexpr int kEscDelayMs = 25;
 constexpr const char kTooSmall[] = "TERMINAL TOO SMALL - NEED 80 x 25";
 
@@ -179,6 +187,9 @@ std::string encode_utf8(unsigned cp) {
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// The terminal cannot show the 80 x 25 screen.
+bool terminal_too_small() { return LINES < Screen::kRows || COLS < Screen::kCols; }
+
 bool locale_is_utf8() {
   const char* cs = nl_langinfo(CODESET);
   return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -210,11 +221,22 @@ class TerminalBackend final : public Backend {
         present(screen);
         continue;
       }
-      if (!key.empty() || !got_input_) {
-        last_poll_empty_ = key.empty();
+      if (!got_input_) {
+        // No key. Now and then make sure the terminal is still there, so a
+        // long computation does not go on for a terminal that has gone.
+        if (now - last_gone_check_ >= kGoneCheckInterval) {
+          last_gone_check_ = now;
+          if (input_gone()) throw ProgramEnd(kStatusNoTerminal);
+        }
+        last_poll_empty_ = true;
+        return "";
+      }
+      if (!key.empty() && !terminal_too_small()) {
+        last_poll_empty_ = false;
         return key;
       }
-      // A key with no key text (an unused function key): look again.
+      // A key with no key text (an unused function key), or one typed while
+      // the screen cannot be shown: look again.
     }
   }
 
@@ -230,9 +252,15 @@ class TerminalBackend final : public Backend {
         present(screen);
         continue;
       }
-      if (!key.empty()) return key;
-      // Nothing read though the read blocks: an interrupted read; do not spin.
-      if (!got_input_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // Keys typed while the terminal is too small to show the screen are
+      // discarded: nothing is answered that the user cannot see.
+      if (!key.empty() && !terminal_too_small()) return key;
+      if (got_input_) continue;
+      // Nothing read though the read blocks: an interrupted read, or a
+      // terminal that is gone (hung up, closed), which no key will ever
+      // come from; the program then ends as it does without a terminal.
+      if (input_gone()) throw ProgramEnd(kStatusNoTerminal);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
 
@@ -312,6 +340,19 @@ class TerminalBackend final : public Backend {
     present(screen);
   }
 
+  // True when standard input has hung up, failed or been closed.
+  static bool input_gone() {
+    struct pollfd pfd {};
+    pfd.fd = STDIN_FILENO;
+    pfd.events = POLLIN;
+    int rc;
+    do {
+      rc = ::poll(&pfd, 1, 0);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) return true;
+    return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
   // Reads one key (per the current timeout). Sets resized on a size change;
   // got_input_ tells whether anything arrived at all.
   std::string read_key(bool& resized) {
@@ -339,7 +380,7 @@ class TerminalBackend final : public Backend {
   }
 
   void draw(const Screen& screen) {
-    if (LINES < Screen::kRows || COLS < Screen::kCols) {
+    if (terminal_too_small()) {
       erase();
       mvaddnstr(0, 0, kTooSmall, COLS);
       curs_set(0);
@@ -392,6 +433,7 @@ class TerminalBackend final : public Backend {
   uint64_t remembered_generation_ = ~uint64_t{0};
   Clock::time_point last_present_{};
   Clock::time_point last_poll_{};
+  Clock::time_point last_gone_check_{};
   Clock::time_point last_tone_end_{};
 };
 

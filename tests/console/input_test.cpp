@@ -115,4 +115,22 @@ TEST(PromptedInput, BackspaceRemovesTheLastCharacterAndOtherKeysAreIgnored) {
   EXPECT_EQ(t.row(1), "? c");
 }
 
+TEST(PromptedInput, BackspaceAfterTheTypedLineScrolledErasesWhereTheCharactersMoved) {
+  // The line starts near the end of row 24; the eighth character wraps and
+  // scrolls rows 1 to 24 up, so the first seven now stand on row 23.
+  ScriptedConsole s("123456789{BS}{BS}{BS}{BS}\n");
+  s.console.locate(24, 71);
+  EXPECT_EQ(s.console.input_number("N"), 12345.0);
+  EXPECT_EQ(s.row(23), std::string(70, ' ') + "N? 12345");
+  EXPECT_EQ(s.row(24), "");
+}
+
+TEST(PromptedInput, CommaInAOneTextAnswerAsksAgain) {
+  ScriptedConsole s("SMITH, JOHN\nSMITH\n");
+  EXPECT_EQ(s.console.input_text("NAME"), "SMITH");
+  EXPECT_EQ(s.row(1), "NAME? SMITH, JOHN");
+  EXPECT_EQ(s.row(2), "Redo from start");
+  EXPECT_EQ(s.row(3), "NAME? SMITH");
+}
+
 }  // namespace

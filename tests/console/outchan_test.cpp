@@ -86,14 +86,14 @@ TEST(OutChan, ColumnCountsCharactersAndCarriageReturnResetsIt) {
                                      std::string(14, ' ') + "\r\r\n");
 }
 
-TEST(OutChan, FailureToOpenCarriesTheErrnoNumberAndPlace) {
+TEST(OutChan, FileInAMissingFolderIsPathNotFoundAtTheGivenPlace) {
   TempDir dir;
   con::OutChan out;
   try {
     out.open_append("NOSUCH\\DIR\\X.TXT", 4321);
     FAIL() << "opened a file in a missing folder";
   } catch (const con::Failure& f) {
-    EXPECT_EQ(f.number, con::failure_number_from_errno(ENOENT));
+    EXPECT_EQ(f.number, con::kPathNotFound);
     EXPECT_EQ(f.place, 4321);
   }
   EXPECT_FALSE(out.is_open());

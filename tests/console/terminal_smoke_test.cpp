@@ -1,6 +1,11 @@
 // The real terminal front end: key texts of terminal keys, and whole runs of
 // the program in a detached tmux session (skipped when tmux is missing).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -197,9 +202,79 @@ TEST(TerminalSmoke, TooSmallTerminalSaysSoUntilResized) {
   ASSERT_TRUE(tmux.started());
 
   ASSERT_TRUE(tmux.wait_for_text("TERMINAL TOO SMALL - NEED 80 x 25", 15)) << tmux.capture();
+  // Keys typed while the screen cannot be shown are not taken: after the
+  // resize the first opening screen still waits for its key.
+  tmux.send("Space Space Space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   tmux.resize(80, 25);
   ASSERT_TRUE(tmux.wait_for_text("PRESS ANY KEY", 15)) << tmux.capture();
-  EXPECT_FALSE(has(tmux.capture(), "TERMINAL TOO SMALL"));
+  const std::string shown = tmux.capture();
+  EXPECT_FALSE(has(shown, "TERMINAL TOO SMALL")) << shown;
+  EXPECT_TRUE(has(shown, "The author assumes no responsibility")) << shown;
+  tmux.send("Space");
+  EXPECT_TRUE(tmux.wait_for_text("NOTICE", 15)) << tmux.capture();
+}
+
+// The program on a pseudo-terminal that is not its controlling terminal, so
+// that closing the other side ends its input without a hang-up signal: the
+// program must notice and end by itself, with the status of a run without a
+// terminal.
+TEST(TerminalSmoke, TerminalInputEndingEndsTheProgram) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave_name = ::ptsname(master);
+  int slave = ::open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct winsize ws {};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ::ioctl(slave, TIOCSWINSZ, &ws);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::close(slave);
+    ::close(master);
+    if (::chdir(KORVEL_STATIONS) != 0) ::_exit(120);
+    ::unsetenv("KORVEL_SCRIPT");
+    ::setenv("TERM", "xterm", 1);
+    ::execl(KORVEL_BINARY, KORVEL_BINARY, static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  ::close(slave);
+  // What it draws, until the opening screen waits for a key.
+  std::string shown;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (shown.find("PRESS ANY KEY") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    struct pollfd pfd {master, POLLIN, 0};
+    if (::poll(&pfd, 1, 100) > 0) {
+      char buf[4096];
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      shown.append(buf, static_cast<size_t>(n));
+    }
+  }
+  EXPECT_NE(shown.find("PRESS ANY KEY"), std::string::npos);
+  ::close(master);
+
+  int status = 0;
+  pid_t got = 0;
+  for (int i = 0; i < 100 && got == 0; ++i) {
+    got = ::waitpid(pid, &status, WNOHANG);
+    if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (got == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the program kept running after its terminal went away";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 TEST(TerminalSmoke, RefusesToStartWithoutATerminal) {
