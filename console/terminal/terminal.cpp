@@ -7,10 +7,11 @@
 // key, when it asks for it, and at most every 50 ms while it writes, so long
 // computations never wait on terminal output.
 //
-// On the way out (normal end, fatal failure, SIGINT, SIGTERM, SIGHUP) curses
-// mode ends once. Where the terminal keeps a separate full-screen buffer, the
-// last screen would vanish with it, so its rows are written again as plain
-// text on the normal screen, where they stay readable above the shell prompt.
+// On the way out (normal end, fatal failure, SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and the crash signals) curses mode ends once. Where the terminal
+// keeps a separate full-screen buffer, the last screen would vanish with it,
+// so its rows are written again as plain text on the normal screen, where
+// they stay readable above the shell prompt.
 // Anything written to standard error while the screen is taken over is kept
 // in a temporary file and replayed after the terminal is restored.
 //
@@ -69,8 +70,14 @@ constexpr size_t kLastTextSize = Screen::kRows * (Screen::kCols * 3 + 1) + 1;
 char g_last_text[kLastTextSize];
 volatile sig_atomic_t g_last_len = 0;
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_old_actions[3];
+// Signals that end the program: each gives the terminal back first. The
+// first three are the interrupt keys and hang-up, which the shell of menu N
+// takes for itself while it runs; the others are Ctrl-\ and the crashes.
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+constexpr size_t kShellSignalCount = 3;
+struct sigaction g_old_actions[kSignalCount];
+bool g_old_actions_saved = false;
 
 void write_all(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -129,18 +136,22 @@ void on_signal(int sig) {
   ::raise(sig);
 }
 
+// Installs the handlers; the actions found the first time are the ones
+// restore_terminal puts back.
 void install_signal_handlers() {
-  for (size_t i = 0; i < 3; ++i) {
+  for (size_t i = 0; i < kSignalCount; ++i) {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
-    ::sigaction(kSignals[i], &sa, &g_old_actions[i]);
+    ::sigaction(kSignals[i], &sa, g_old_actions_saved ? nullptr : &g_old_actions[i]);
   }
+  g_old_actions_saved = true;
 }
 
-void set_signals(void (*handler)(int)) {
-  for (int sig : kSignals) ::signal(sig, handler);
+// Sets the interrupt and hang-up signals (not the crashes) to a handler.
+void set_shell_signals(void (*handler)(int)) {
+  for (size_t i = 0; i < kShellSignalCount; ++i) ::signal(kSignals[i], handler);
 }
 
 // ---- characters and colours ----
@@ -309,14 +320,13 @@ class TerminalBackend final : public Backend {
     }
     if (pid == 0) {
       for (int sig : kSignals) ::signal(sig, SIG_DFL);
-      ::signal(SIGQUIT, SIG_DFL);
       if (g_saved_stderr >= 0) ::dup2(g_saved_stderr, STDERR_FILENO);
       ::execl(shell, shell, static_cast<char*>(nullptr));
       ::execl("/bin/sh", "/bin/sh", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     // While the shell runs, its interrupt keys are its own.
-    set_signals(SIG_IGN);
+    set_shell_signals(SIG_IGN);
     struct sigaction old_quit {}, ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -524,7 +534,10 @@ void restore_terminal() {
     write_all(STDOUT_FILENO, g_last_text, static_cast<size_t>(g_last_len));
   }
   release_stderr();
-  for (size_t i = 0; i < 3; ++i) ::sigaction(kSignals[i], &g_old_actions[i], nullptr);
+  if (g_old_actions_saved) {
+    for (size_t i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &g_old_actions[i], nullptr);
+    g_old_actions_saved = false;
+  }
 }
 
 }  // namespace con

@@ -9,9 +9,9 @@
 
 namespace con {
 
-// Takes over the terminal (signal handlers for SIGINT, SIGTERM and SIGHUP
-// restore it and re-raise). Throws std::runtime_error when standard input or
-// output is not a terminal.
+// Takes over the terminal (signal handlers for SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and the crash signals restore it and re-raise). Throws
+// std::runtime_error when standard input or output is not a terminal.
 std::unique_ptr<Backend> open_terminal();
 
 // Gives the terminal back in its normal mode, leaving the last screen visible.
