@@ -116,6 +116,10 @@ class TmuxSession {
   void send(const std::string& keys) const {
     std::system((tmux() + " send-keys " + keys + " >/dev/null 2>&1").c_str());
   }
+  // Whether the pane shows the terminal's separate full-screen buffer.
+  bool alternate_screen() const {
+    return run_output(tmux() + " display -p '#{alternate_on}' 2>/dev/null").rfind("1", 0) == 0;
+  }
   void resize(int width, int height) const {
     std::system((tmux() + " resize-window -x " + std::to_string(width) + " -y " +
                  std::to_string(height) + " >/dev/null 2>&1").c_str());
@@ -194,6 +198,21 @@ TEST(TerminalSmoke, RunsToTheMenuQuitsAndLeavesTheLastScreenVisible) {
   // The terminal is back in its normal mode with the last menu still readable.
   EXPECT_TRUE(has(after, "Q. QUIT PROGRAM")) << after;
   EXPECT_TRUE(has(after, "SELECTION =")) << after;
+}
+
+TEST(TerminalSmoke, QuitKeyGivesTheTerminalBack) {
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  // The shell around the program must outlive the quit signal.
+  TmuxSession tmux(80, 25, "trap 'echo' QUIT\n" + program_then_wait());
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for_text("PRESS ANY KEY", 15)) << tmux.capture();
+  ASSERT_TRUE(tmux.alternate_screen());
+  tmux.send("'C-\\'");
+  ASSERT_TRUE(tmux.wait_for_text("EXITED-", 15)) << tmux.capture();
+  const std::string after = tmux.capture();
+  EXPECT_TRUE(has(after, "EXITED-131")) << after;
+  EXPECT_FALSE(tmux.alternate_screen()) << after;
+  EXPECT_TRUE(has(after, "PRESS ANY KEY")) << after;
 }
 
 TEST(TerminalSmoke, TooSmallTerminalSaysSoUntilResized) {
