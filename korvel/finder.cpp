@@ -35,21 +35,24 @@ bool find_next_extreme(Program& P, int EXTSGN, double limit_jd) {
   // Bracketing: walk forward while the rate still has the sign it has
   // before the extreme; then require the acceleration to agree, else walk
   // again from one step back with a step a third as long.
+  // A step worn down below the resolution of THRS can no longer move the
+  // walk (a curve too erratic for its signs to agree); the walk then gives
+  // up as at the limit, instead of standing still for ever.
   double step = kStartStep;
+  const auto stuck = [&] { return THRS + step == THRS; };
   THRS += step;
   for (;;) {
     THRS -= step;
     step /= kStepDivisor;
     THRS += step;
+    if (stuck()) return false;
     evaluate();
     while (report::sign_of(HRES[2]) == -EXTSGN) {
-      if (past_limit()) return false;
+      if (past_limit() || stuck()) return false;
       THRS += step;
       evaluate();
     }
     if (report::sign_of(HRES[3]) == EXTSGN) break;
-    // A step worn down to nothing can no longer move the walk.
-    if (step == 0.0) break;
   }
 
   // Newton refinement, each step at most 0.6 of the one before; the last

@@ -2,6 +2,8 @@
 // prompt, the values report's time series, the plot's rows, the extreme
 // search stopped at once, a station without constituents, daylight time.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "console/format.h"
+#include "korvel/report_io.h"
 #include "tests/korvel/reports_rig.h"
 #include "tests/korvel/session.h"
 
@@ -410,6 +413,41 @@ TEST(Plot, SpanVanishingBesideZ0LeavesNoGridIntervalsToDivideBy) {
   } catch (const con::Failure& f) {
     EXPECT_EQ(f.number, con::kDivisionByZero);
   }
+}
+
+TEST(Finder, ErraticCurveWhoseStepCannotMoveTheWalkGivesUp) {
+  // Amplitudes far beyond any tide make the signs of rate and acceleration
+  // noise; the bracketing step wears down below the resolution of THRS.
+  sf::StationRecord s = empty_station();
+  s.z0 = 262.0849;
+  const struct { int16_t k; double amp, epoch; } cons[] = {
+      {6, 1e308, 1e300},  {29, 228.3005, 14369}, {14, 0, 229.9539},     {13, 206.5753, 243.9001},
+      {17, 0, 32767},     {8, 0, 82.6431},       {26, 94.0245, 1.1111111111111111e254},
+      {31, 67.2478, 362.6398}, {18, 1e300, 100000}, {1, 372.652, 348.1198}, {11, -3.4807, 256.5279},
+      {21, 32767, 221.5454}, {10, 1e-300, 209.9945}, {19, 30.288, 392.4951}, {12, 266.1651, 82.5686},
+      {27, 721, 255.7213}, {35, 1e9, 0}};
+  for (const auto& c : cons) {
+    s.clist.push_back(c.k);
+    s.amp[c.k] = c.amp;
+    s.epoch[c.k] = c.epoch;
+  }
+  ReportRig rig(s, " 2027/01/01", " 2027/01/07");
+  // In a child process, so that a walk standing still fails the test instead
+  // of holding it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);
+    Program& P = rig.P;
+    P.E.THRS = 0;
+    HGHTCALC(P);
+    int EXTSGN = -report::sign_of(P.E.HRES[2]);
+    for (int i = 0; i < 1000 && find_next_extreme(P, EXTSGN, P.DEND.JD + 1.0); ++i) EXTSGN = -EXTSGN;
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "finder did not return";
 }
 
 TEST(NoConstituents, HighsAndLowsEndWithoutExtremes) {
