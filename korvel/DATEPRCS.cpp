@@ -85,35 +85,25 @@ void DATETOJD(DATEREC& d) {
 void JDTODATE(DATEREC& d) {
   if (!is_known_calendar(d.CAL)) d.CAL = d.JD < kReformJD ? "JUL" : "GRG";
 
-  double q, c, f, e, x;
-  int leap;
-  if (is_gregorian(d.CAL)) {
-    x = d.JD - 1721425.5;
-    q = std::floor(x / 146097);
-    x -= 146097 * q;
-    c = std::floor(x / 36524);
-    if (c == 4) c = 3;
-    x -= 36524 * c;
-    f = std::floor(x / 1461);
-    x -= 1461 * f;
-    e = std::floor(x / 365);
-    if (e == 4) e = 3;
-    x -= 365 * e;
-    leap = (e == 3 && (c == 3 || f != 24)) ? 1 : 0;
-  } else {
-    x = d.JD - 1721423.5;
-    q = std::floor(x / 146100);
-    x -= 146100 * q;
-    c = std::floor(x / 36525);
-    if (c == 4) c = 3;
-    x -= 36525 * c;
-    f = std::floor(x / 1461);
-    x -= 1461 * f;
-    e = std::floor(x / 365);
-    if (e == 4) e = 3;
-    x -= 365 * e;
-    leap = e == 3 ? 1 : 0;
-  }
+  // Both calendars count the days since their epoch in cycles of 400 years,
+  // of 100 years, of 4 years and of single years; they differ in the epoch,
+  // the cycle lengths and the leap rule.
+  const bool gregorian = is_gregorian(d.CAL);
+  const double epoch = gregorian ? 1721425.5 : 1721423.5;
+  const double four_centuries = gregorian ? 146097 : 146100;
+  const double century = gregorian ? 36524 : 36525;
+  double x = d.JD - epoch;
+  const double q = std::floor(x / four_centuries);
+  x -= four_centuries * q;
+  double c = std::floor(x / century);
+  if (c == 4) c = 3;
+  x -= century * c;
+  const double f = std::floor(x / 1461);
+  x -= 1461 * f;
+  double e = std::floor(x / 365);
+  if (e == 4) e = 3;
+  x -= 365 * e;
+  const int leap = gregorian ? ((e == 3 && (c == 3 || f != 24)) ? 1 : 0) : (e == 3 ? 1 : 0);
   d.YR = to_field(400 * q + 100 * c + 4 * f + e + 1, kPlaceJdToDate);
   d.LEAP = static_cast<int16_t>(leap);
 
