@@ -109,6 +109,15 @@ const std::unordered_map<char32_t, uint8_t>& reverse_table() {
 
 const std::string& cp437_to_utf8(uint8_t c) { return utf8_table()[c]; }
 
+char32_t cp437_to_unicode(uint8_t c) { return unicode_of(c); }
+
+uint8_t unicode_to_cp437(char32_t cp) {
+  if (cp < 0x80) return static_cast<uint8_t>(cp);
+  const auto& rev = reverse_table();
+  const auto it = rev.find(cp);
+  return it == rev.end() ? 0 : it->second;
+}
+
 std::string cp437_string_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -143,9 +152,8 @@ std::string utf8_to_cp437(std::string_view utf8) {
       ++i;
       continue;
     }
-    const auto& rev = reverse_table();
-    auto it = rev.find(cp);
-    out.push_back(it == rev.end() ? '?' : static_cast<char>(it->second));
+    const uint8_t byte = unicode_to_cp437(cp);
+    out.push_back(byte == 0 ? '?' : static_cast<char>(byte));
     i += static_cast<size_t>(len);
   }
   return out;

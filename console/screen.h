@@ -73,4 +73,9 @@ const std::string& cp437_to_utf8(uint8_t c);
 std::string cp437_string_to_utf8(std::string_view bytes);
 std::string utf8_to_cp437(std::string_view utf8);
 
+// Code page 437 byte to its Unicode character, and back (0 for a character
+// with no code page 437 form).
+char32_t cp437_to_unicode(uint8_t c);
+uint8_t unicode_to_cp437(char32_t cp);
+
 }  // namespace con

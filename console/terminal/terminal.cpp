@@ -156,44 +156,6 @@ void set_shell_signals(void (*handler)(int)) {
 
 // ---- characters and colours ----
 
-// Unicode code point of the first character of a UTF-8 text.
-wchar_t decode_utf8(const std::string& s) {
-  if (s.empty()) return L' ';
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  auto cont = [&](size_t i) { return i < s.size() ? static_cast<unsigned>(s[i]) & 0x3Fu : 0u; };
-  unsigned cp;
-  if (b0 < 0x80) {
-    cp = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    cp = ((b0 & 0x1Fu) << 6) | cont(1);
-  } else if ((b0 & 0xF0) == 0xE0) {
-    cp = ((b0 & 0x0Fu) << 12) | (cont(1) << 6) | cont(2);
-  } else {
-    cp = ((b0 & 0x07u) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3);
-  }
-  return static_cast<wchar_t>(cp);
-}
-
-std::string encode_utf8(unsigned cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-  return s;
-}
-
 // PC colour number (0 to 7) to curses colour.
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
@@ -210,7 +172,7 @@ class TerminalBackend final : public Backend {
  public:
   TerminalBackend() {
     for (int i = 0; i < 256; ++i) {
-      wchar_t wc = decode_utf8(cp437_to_utf8(static_cast<uint8_t>(i)));
+      const auto wc = static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(i)));
       glyph_[static_cast<size_t>(i)] = (wc < 32 || wc == 127) ? L' ' : wc;
     }
     colors_ = has_colors();
@@ -489,9 +451,9 @@ std::string key_text_from_terminal(bool is_key_code, unsigned code) {
   if (code == '\n' || code == '\r') return std::string(1, kEnter);
   if (code == 127 || code == 8) return std::string(1, kBackspace);
   if (code < 128) return std::string(1, static_cast<char>(code));
-  const std::string bytes = utf8_to_cp437(encode_utf8(code));
-  if (bytes.size() != 1 || bytes == "?") return "";  // no code page 437 form
-  return bytes;
+  const uint8_t byte = unicode_to_cp437(code);
+  if (byte == 0) return "";  // no code page 437 form
+  return std::string(1, static_cast<char>(byte));
 }
 
 std::unique_ptr<Backend> open_terminal() {
