@@ -323,12 +323,12 @@ double number_from_text(std::string_view s) {
   return v;
 }
 
-int16_t to_int16(double v) {
-  if (std::isnan(v)) throw Failure(kOverflow);
+int16_t to_int16(double v, int place) {
+  if (std::isnan(v)) throw Failure(kOverflow, place);
   double r = std::floor(v);
   double diff = v - r;
   if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
-  if (r < -32768.0 || r > 32767.0) throw Failure(kOverflow);
+  if (r < -32768.0 || r > 32767.0) throw Failure(kOverflow, place);
   return static_cast<int16_t>(r);
 }
 

@@ -24,8 +24,8 @@ std::string number_text_single(float v);
 double number_from_text(std::string_view s);
 
 // A real stored in a 16-bit integer: nearest, halves to even.
-// Beyond -32768..32767 throws Failure(6).
-int16_t to_int16(double v);
+// Beyond -32768..32767 throws Failure(6) at the given place.
+int16_t to_int16(double v, int place = 0);
 
 // Upper-cases the letters a to z only.
 std::string upper(std::string_view s);

@@ -16,17 +16,6 @@ constexpr int kPlaceDateToJd = 3110;
 constexpr int kPlaceJdToDate = 3120;
 constexpr int kPlaceParseDate = 3210;
 
-// A computed value stored into a 16-bit field: failure 6 beyond 16 bits,
-// reported at the given place.
-int16_t to_field(double v, int place) {
-  try {
-    return con::to_int16(v);
-  } catch (con::Failure& f) {
-    if (f.place == 0) f.place = place;
-    throw;
-  }
-}
-
 bool is_gregorian(const std::string& cal) { return cal == "GRG"; }
 bool is_known_calendar(const std::string& cal) { return cal == "GRG" || cal == "JUL"; }
 
@@ -51,7 +40,7 @@ std::string pad2(int v) {
 void DATETOJD(DATEREC& d) {
   // Month 13 is January of the next year, month 0 December of the year before.
   const int k = static_cast<int>(std::floor((d.MO - 1) / 12.0));
-  d.YR = to_field(static_cast<double>(d.YR) + k, kPlaceDateToJd);
+  d.YR = con::to_int16(static_cast<double>(d.YR) + k, kPlaceDateToJd);
   d.MO = static_cast<int16_t>(d.MO - 12 * k);
 
   if (!is_known_calendar(d.CAL)) {
@@ -104,7 +93,7 @@ void JDTODATE(DATEREC& d) {
   if (e == 4) e = 3;
   x -= 365 * e;
   const int leap = gregorian ? ((e == 3 && (c == 3 || f != 24)) ? 1 : 0) : (e == 3 ? 1 : 0);
-  d.YR = to_field(400 * q + 100 * c + 4 * f + e + 1, kPlaceJdToDate);
+  d.YR = con::to_int16(400 * q + 100 * c + 4 * f + e + 1, kPlaceJdToDate);
   d.LEAP = static_cast<int16_t>(leap);
 
   // x is the day of the year counted from 0, possibly with a fraction.
@@ -113,7 +102,7 @@ void JDTODATE(DATEREC& d) {
   d.MO = static_cast<int16_t>(m);
   double day = std::floor(x - CUMDAY[m] + 1);
   if (m > 2) day -= leap;
-  d.DA = to_field(day, kPlaceJdToDate);
+  d.DA = con::to_int16(day, kPlaceJdToDate);
 
   std::string year = con::number_text(d.YR);
   if (year.size() >= 5)
@@ -150,7 +139,7 @@ void PARSEDATE(DATEREC& d) {
       if (f.place == 0) f.place = kPlaceParseDate;
       throw;
     }
-    return to_field(v, kPlaceParseDate);
+    return con::to_int16(v, kPlaceParseDate);
   };
   const auto p = t.find('/');
   if (p == std::string_view::npos) {

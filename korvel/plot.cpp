@@ -22,6 +22,10 @@ double NICESTEP(double span) {
 
 namespace {
 
+// Place of the failure trap for the plot's scale (the interval count and the
+// division by it).
+constexpr int kPlacePlotScale = 5510;
+
 // Code page 437 line and block characters.
 constexpr char kVert = char(179), kHoriz = char(196), kLeftTee = char(195), kRightTee = char(180);
 constexpr char kCross = char(197), kTopLeft = char(218), kTopRight = char(191);
@@ -47,10 +51,11 @@ struct Scale {
 Scale make_scale(double AB, double Z) {
   Scale sc;
   sc.G = NICESTEP(2 * AB);
-  sc.NG = con::to_int16(std::floor((AB - Z) / sc.G) + 1 + std::floor((AB + Z) / sc.G));
+  sc.NG = con::to_int16(std::floor((AB - Z) / sc.G) + 1 + std::floor((AB + Z) / sc.G),
+                        kPlacePlotScale);
   // A span vanishing beside Z0 loses the 1 above to rounding: no intervals
   // to divide the width by.
-  if (sc.NG == 0) throw con::Failure(con::kDivisionByZero);
+  if (sc.NG == 0) throw con::Failure(con::kDivisionByZero, kPlacePlotScale);
   sc.CPG = static_cast<int>(std::floor(static_cast<double>(68.0f) / sc.NG));
   sc.S = sc.CPG / sc.G;
   sc.V0 = std::floor((Z - AB) / sc.G) * sc.G;

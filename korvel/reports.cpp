@@ -283,6 +283,9 @@ void HOURTAB(Program& P) {
 
 namespace {
 
+// Place of the failure trap for the values report's time arithmetic.
+constexpr int kPlaceGivenTime = 5410;
+
 // The column heading of the values report, from the cursor's line.
 void given_heading(con::Printer& out) {
   out.tab(13).text(" YYYY/MM/DD/HHMM.MM").tab(36).text("HT/CUR").tab(46).text("RATE").tab(56).text(
@@ -293,7 +296,7 @@ void given_heading(con::Printer& out) {
 // minutes and hundredths.
 void write_given_time(std::string& GIVENDT, int hour, double minutes) {
   const std::string hh = report::two_digit_text(hour);
-  const int hundredths = con::to_int16(minutes * 100.0);
+  const int hundredths = con::to_int16(minutes * 100.0, kPlaceGivenTime);
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04d", hundredths);
   const std::string mm(digits);
@@ -354,7 +357,7 @@ void GIVENTAB(Program& P) {
     P.ROWDATE.DATESTR = GIVENDT.substr(0, 11);
     P.ROWDATE.CAL = "XXX";
     PARSEDATE(P.ROWDATE);
-    int hour = con::to_int16(con::number_from_text(GIVENDT.substr(12, 2)));
+    int hour = con::to_int16(con::number_from_text(GIVENDT.substr(12, 2)), kPlaceGivenTime);
     double minutes = con::number_from_text(GIVENDT.substr(14, 5));
 
     for (int rep = 0; rep < repetitions; ++rep) {
@@ -375,7 +378,7 @@ void GIVENTAB(Program& P) {
           // The hour is a 16-bit integer: an interval that carries it past
           // that range is an overflow of the trap.
           const double whole_hours = std::floor(minutes / 60.0);
-          hour = con::to_int16(hour + whole_hours);
+          hour = con::to_int16(hour + whole_hours, kPlaceGivenTime);
           minutes -= whole_hours * 60.0;
         }
         if (hour > 23) {

@@ -222,6 +222,7 @@ TEST(GivenTimes, IntervalCarryingTheHourPast16BitsIsAnOverflow) {
     ADD_FAILURE() << "no failure";
   } catch (const con::Failure& f) {
     EXPECT_EQ(f.number, con::kOverflow);
+    EXPECT_EQ(f.place, 5410);
   }
 }
 
@@ -412,6 +413,7 @@ TEST(Plot, SpanVanishingBesideZ0LeavesNoGridIntervalsToDivideBy) {
     ADD_FAILURE() << "no failure";
   } catch (const con::Failure& f) {
     EXPECT_EQ(f.number, con::kDivisionByZero);
+    EXPECT_EQ(f.place, 5510);
   }
 }
 
