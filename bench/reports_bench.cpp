@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -26,8 +24,7 @@
 #include "korvel/KORVEL01.h"
 #include "korvel/reports.h"
 #include "korvel/state.h"
-#include "korvel/station.h"
-#include "stationfile/stationfile.h"
+#include "tests/korvel/reports_rig.h"
 
 namespace {
 
@@ -36,29 +33,17 @@ constexpr long kPlainCalls = 2'500'000;
 
 // Anchorage with its first 37 constituents: a real curve, large range.
 sf::StationRecord station37() {
-  std::ifstream in(std::filesystem::path(KORVEL_STATIONS) / "ANCHORAG.TD4", std::ios::binary);
-  sf::StationRecord s = sf::read_station(in);
+  sf::StationRecord s = testing_support::bundled_station("ANCHORAG.TD4");
   s.clist.resize(37);
   return s;
 }
 
-// A program on the scripted console with the station and range ready, as
-// the menu leaves them before a command.
+// A program on the given console with the station and range ready, as the
+// menu leaves them before a command.
 struct Setup {
   Setup(const std::string& start, const std::string& end, con::Backend& backend)
       : console(backend), P(console, "", SystemDate{2027, 1, 1}) {
-    LOADTBL(P.E);
-    P.HDRLINE[1] = std::string(30, ' ') + "KORVEL01" + std::string(25, ' ') + "2027/01/01";
-    install_station(P, station37(), "ANCHORAG.TD4");
-    P.DSTART.DATESTR = start;
-    P.DSTART.CAL = "XXX";
-    PARSEDATE(P.DSTART);
-    P.DEND.DATESTR = end;
-    P.DEND.CAL = P.DSTART.CAL;
-    PARSEDATE(P.DEND);
-    P.DCUR = P.DSTART;
-    ASTROEL(P);
-    CONPREP(P);
+    testing_support::ready_for_report(P, station37(), start, end);
   }
   con::Console console;
   Program P;

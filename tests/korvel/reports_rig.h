@@ -29,35 +29,35 @@ inline std::string read_file(const std::filesystem::path& path) {
   return ss.str();
 }
 
+// A fresh program readied for a report as the menu leaves it before a
+// command: the tables, the header line of 2027/01/01, the station installed,
+// the range set, DCUR = DSTART and the elements and tables for it.
+inline void ready_for_report(Program& P, const sf::StationRecord& station, const std::string& start,
+                             const std::string& end) {
+  LOADTBL(P.E);
+  P.HDRLINE[1] = std::string(30, ' ') + "KORVEL01" + std::string(25, ' ') + "2027/01/01";
+  install_station(P, station, "STATION.TD4");
+  P.DSTART.DATESTR = start;
+  P.DSTART.CAL = "XXX";
+  PARSEDATE(P.DSTART);
+  P.DEND.DATESTR = end;
+  P.DEND.CAL = P.DSTART.CAL;
+  PARSEDATE(P.DEND);
+  P.DCUR = P.DSTART;
+  ASTROEL(P);
+  CONPREP(P);
+}
+
 struct ReportRig {
   ReportRig(const sf::StationRecord& station, const std::string& start, const std::string& end,
             const std::string& script = "")
       : backend(script), console(backend), P(console, "", SystemDate{2027, 1, 1}) {
-    LOADTBL(P.E);
-    P.HDRLINE[1] = std::string(30, ' ') + "KORVEL01" + std::string(25, ' ') + "2027/01/01";
-    install_station(P, station, "STATION.TD4");
-    set_range(start, end);
+    ready_for_report(P, station, start, end);
   }
   ReportRig(const std::string& file, const std::string& start, const std::string& end,
             const std::string& script = "")
       : ReportRig(bundled_station(file), start, end, script) {}
 
-  // The range as the menu leaves it before a command: DCUR = DSTART, the
-  // elements and tables for it.
-  void set_range(const std::string& start, const std::string& end) {
-    P.DSTART.DATESTR = start;
-    P.DSTART.CAL = "XXX";
-    PARSEDATE(P.DSTART);
-    P.DEND.DATESTR = end;
-    P.DEND.CAL = P.DSTART.CAL;
-    PARSEDATE(P.DEND);
-    restart();
-  }
-  void restart() {
-    P.DCUR = P.DSTART;
-    ASTROEL(P);
-    CONPREP(P);
-  }
   // Printed output goes to a file of the current folder.
   void print_to(const std::string& name) { P.OUTCHAN.open_append(name, 0); }
   // Closes the printed output and returns its text.
