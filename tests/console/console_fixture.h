@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/scripted.h"
+#include "tests/temp_folder.h"
 
 namespace console_testing {
 
@@ -20,34 +21,7 @@ struct ScriptedConsole {
   con::Console console;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "console-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string read(const std::string& file) const {
-    std::ifstream in(path_ / file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void write(const std::string& file, const std::string& content) const {
-    std::ofstream(path_ / file, std::ios::binary) << content;
-  }
-
- private:
-  std::filesystem::path path_, old_;
-};
+// A temporary working folder.
+using TempDir = testing_support::TempFolder;
 
 }  // namespace console_testing

@@ -13,45 +13,19 @@
 #include "console/scripted.h"
 #include "korvel/KORVEL01.h"
 #include "korvel/state.h"
+#include "tests/temp_folder.h"
 
 namespace testing_support {
 
 // A fresh temporary folder made the current directory for the test's life.
-class WorkDir {
+class WorkDir : public TempFolder {
  public:
-  WorkDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "korvel-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~WorkDir() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
   // Copies bundled station files (from the repository's stations/ folder).
   void copy_station(const std::string& file, const std::string& as = "") const {
     std::filesystem::copy_file(std::filesystem::path(KORVEL_STATIONS) / file,
-                               path_ / (as.empty() ? file : as),
+                               path() / (as.empty() ? file : as),
                                std::filesystem::copy_options::overwrite_existing);
   }
-  void write(const std::string& file, const std::string& content) const {
-    std::ofstream(path_ / file, std::ios::binary) << content;
-  }
-  std::string read(const std::string& file) const {
-    std::ifstream in(path_ / file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
- private:
-  std::filesystem::path path_, old_;
 };
 
 // KORVEL on a key script. The script starts at the opening screen's first

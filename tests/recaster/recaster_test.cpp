@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "console/console.h"
 #include "console/scripted.h"
 #include "stationfile/stationfile.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -75,17 +77,10 @@ std::vector<std::string> file_lines(const fs::path& p) {
 class Recaster : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "recaster-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
+    folder_.emplace("recaster-test");
+    dir_ = folder_->path();
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { folder_.reset(); }
 
   // Runs the converter; returns its status (-2 when the script ran out).
   int run(const std::string& script, const std::string& command_line = "") {
@@ -111,7 +106,8 @@ class Recaster : public ::testing::Test {
     return s;
   }
 
-  fs::path dir_, old_cwd_;
+  std::optional<testing_support::TempFolder> folder_;
+  fs::path dir_;
   std::unique_ptr<con::ScriptedBackend> backend_;
   std::unique_ptr<con::Console> console_;
 };

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "console/failure.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,22 +29,19 @@ void write(const fs::path& p, const std::string& text) {
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "dosfiles-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    root_ = templ;
+    folder_.emplace("dosfiles");
+    root_ = folder_->path();
     fs::create_directories(root_ / "work" / "stations" / "Sub");
     write(root_ / "UP.TD4", "one up");
     write(root_ / "work" / "boston.td4", "boston");
     write(root_ / "work" / "stations" / "boston.td4", "in stations");
     write(root_ / "work" / "stations" / "Sub" / "x.cr4", "deep");
-    old_cwd_ = fs::current_path();
     fs::current_path(root_ / "work");
   }
   void TearDown() override {
-    fs::current_path(old_cwd_);
     std::error_code ec;
     fs::permissions(root_ / "work" / "locked", fs::perms::owner_all, ec);
-    fs::remove_all(root_, ec);
+    folder_.reset();
   }
   static std::string content(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -53,7 +52,8 @@ class DosFiles : public ::testing::Test {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
     return n;
   }
-  fs::path root_, old_cwd_;
+  std::optional<testing_support::TempFolder> folder_;
+  fs::path root_;
 };
 
 TEST_F(DosFiles, ResolveExistingFindsNamesInAnyCase) {
