@@ -187,13 +187,7 @@ class TerminalBackend final : public Backend {
     last_poll_ = now;
     wtimeout(stdscr, 0);
     for (;;) {
-      bool resized = false;
-      std::string key = read_key(resized);
-      if (resized) {
-        force_redraw_ = true;
-        present(screen);
-        continue;
-      }
+      std::string key = read_key_redrawing(screen);
       if (!got_input_) {
         // No key. Now and then make sure the terminal is still there, so a
         // long computation does not go on for a terminal that has gone.
@@ -218,13 +212,7 @@ class TerminalBackend final : public Backend {
     last_poll_empty_ = false;
     wtimeout(stdscr, -1);
     for (;;) {
-      bool resized = false;
-      std::string key = read_key(resized);
-      if (resized) {
-        force_redraw_ = true;
-        present(screen);
-        continue;
-      }
+      std::string key = read_key_redrawing(screen);
       // Keys typed while the terminal is too small to show the screen are
       // discarded: nothing is answered that the user cannot see.
       if (!key.empty() && !terminal_too_small()) return key;
@@ -323,6 +311,18 @@ class TerminalBackend final : public Backend {
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) return true;
     return (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  // Reads a key as read_key does; a resize in between redraws the whole
+  // screen and reads on.
+  std::string read_key_redrawing(const Screen& screen) {
+    for (;;) {
+      bool resized = false;
+      std::string key = read_key(resized);
+      if (!resized) return key;
+      force_redraw_ = true;
+      present(screen);
+    }
   }
 
   // Reads one key (per the current timeout). Sets resized on a size change;
