@@ -1,6 +1,8 @@
 // The failure places: the number that the failure message shows after
 // "AT LINE", naming the operation that failed. Every place of both programs
-// is here, so that no two operations share a number.
+// is here, so that no two operations share a number. A write that waits too
+// long for another program's writes in the same folder fails at its own
+// place with failure 75 (path/file access error).
 #pragma once
 
 // Start-up and station choice (the recovering openings).

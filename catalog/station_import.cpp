@@ -367,6 +367,16 @@ ImportResult import_station(const Catalog& catalog, const Record& record, const 
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
     throw ImportError(ImportError::Reason::Write, "the folder " + folder.string() + " does not exist");
+  // From the look for an existing file to the list's new line, no other
+  // writer changes the folder's station files or list.
+  std::optional<sf::FolderLock> lock;
+  try {
+    lock.emplace(folder, 0);
+  } catch (const con::Failure&) {
+    throw ImportError(ImportError::Reason::Write,
+                      "another program is writing station files in " + folder.string() + "; gave up after " +
+                          std::to_string(sf::kFolderLockWait.count() / 1000) + " seconds");
+  }
   // Station files are found by name regardless of letter case, so a file
   // that differs only in case is the same station file.
   const fs::path spelled = (folder / c.file_name).lexically_normal();

@@ -372,6 +372,9 @@ void SUBSTA(Program& P) {
 
 void STASAVE(Program& P) {
   const std::string text = sf::write_station(P.STATION, sf::Writer::NewStation);
+  // The file and its list line are one change of the folder: no other
+  // writer comes between them.
+  const sf::FolderLock lock(".", kPlaceStationSave);
   sf::replace_file(sf::writing_path(P.STATION.DATAFILE), text, kPlaceStationSave);
   sf::append_file(sf::writing_path(kListName), sf::station_list_line(P.STATION.STANAME), kPlaceStationListAppend);
 }

@@ -3,10 +3,18 @@
 #include "stationfile/dosfiles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <string_view>
 #include <optional>
 #include <cerrno>
@@ -123,24 +131,165 @@ bool write_all(int fd, std::string_view content) {
 
 }  // namespace
 
-void replace_file(const fs::path& target, std::string_view content, int place) {
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string base = target.filename().string();
-  static unsigned counter = 0;
+namespace {
+
+// The folders locked by this process: the open folder, how many cycles of
+// the owning thread hold it, and that thread.
+struct HeldFolder {
+  int fd = -1;
+  int count = 0;
+  std::thread::id owner;
+};
+
+std::mutex& held_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::condition_variable& held_changed() {
+  static std::condition_variable cv;
+  return cv;
+}
+std::map<std::pair<dev_t, ino_t>, HeldFolder>& held_folders() {
+  static std::map<std::pair<dev_t, ino_t>, HeldFolder> held;
+  return held;
+}
+
+}  // namespace
+
+FolderLock::FolderLock(const fs::path& folder, int place, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;  // the write reports it
+  key_ = {st.st_dev, st.st_ino};
+  const auto me = std::this_thread::get_id();
+  {
+    std::unique_lock<std::mutex> guard(held_mutex());
+    auto& held = held_folders();
+    for (;;) {
+      const auto it = held.find(key_);
+      if (it == held.end()) break;
+      if (it->second.owner == me) {
+        ++it->second.count;
+        held_ = true;
+        return;
+      }
+      if (held_changed().wait_until(guard, deadline) == std::cv_status::timeout && held.count(key_) != 0)
+        throw con::Failure(con::kPathFileAccessError, place);
+    }
+    held[key_] = HeldFolder{-1, 1, me};  // other threads wait from here on
+  }
+  held_ = true;
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      // No locks on this file system: written as before.
+      ::close(fd);
+      fd = -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::close(fd);
+      {
+        std::lock_guard<std::mutex> guard(held_mutex());
+        held_folders().erase(key_);
+      }
+      held_changed().notify_all();
+      held_ = false;
+      throw con::Failure(con::kPathFileAccessError, place);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::lock_guard<std::mutex> guard(held_mutex());
+  held_folders()[key_].fd = fd;
+}
+
+FolderLock::~FolderLock() {
+  if (!held_) return;
+  {
+    std::lock_guard<std::mutex> guard(held_mutex());
+    auto& held = held_folders();
+    const auto it = held.find(key_);
+    if (it == held.end() || --it->second.count > 0) return;
+    if (it->second.fd >= 0) ::close(it->second.fd);  // closing the folder ends the lock
+    held.erase(it);
+  }
+  held_changed().notify_all();
+}
+
+fs::path folder_of(const fs::path& file) {
+  const fs::path dir = file.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+
+fs::path following_links(const fs::path& name) {
+  fs::path file = name;
+  std::error_code ec;
+  for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(file, ec)); ++depth) {
+    const fs::path to = fs::read_symlink(file, ec);
+    if (ec) break;
+    file = to.is_absolute() ? to : folder_of(file) / to;
+  }
+  return file;
+}
+
+namespace {
+
+// A hidden temporary name for a file of this name, unique to this process
+// and call, within the file-name limit of 255 bytes.
+std::string temporary_name(const std::string& base) {
+  static std::atomic<unsigned> counter{0};
+  const std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+  constexpr size_t kNameMax = 255;
+  return "." + base.substr(0, kNameMax - 1 - tail.size()) + tail;
+}
+
+// Blocks the signals that end a program from the keyboard or the system
+// for the object's life in this thread, so that a temporary name given to
+// a file is renamed into place before such a signal ends the program.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+    ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_{};
+};
+
+enum class Outcome { Done, NoUnnamedFiles };
+
+// One attempt of replace_file: unnamed (an O_TMPFILE file, linked under a
+// temporary name only once complete) or named from the start.
+Outcome replace_through_temporary(const fs::path& target, std::string_view content, int place, bool unnamed) {
+  const fs::path dir = folder_of(target);
+  const std::string base = target.filename().string();
 
   fs::path temp;
+  bool named = false;
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir / ("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+  if (unnamed) {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return Outcome::NoUnnamedFiles;
+  } else {
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = dir / temporary_name(base);
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) con::throw_errno(errno, place);
+    named = true;
   }
-  if (fd < 0) con::throw_errno(errno, place);
 
   auto fail = [&](int err) {
     if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
+    if (named) ::unlink(temp.c_str());
     con::throw_errno(err, place);
   };
   // A file replaced keeps its permissions.
@@ -148,10 +297,37 @@ void replace_file(const fs::path& target, std::string_view content, int place) {
   if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) fail(errno);
   if (!write_all(fd, content)) fail(errno);
   if (::fsync(fd) != 0) fail(errno);
+
+  EndingSignalsHeld held;
+  if (unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+      temp = dir / temporary_name(base);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        named = true;
+      } else if (errno != EEXIST) {
+        if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+          ::close(fd);
+          return Outcome::NoUnnamedFiles;  // no /proc to name it by
+        }
+        fail(errno);
+      }
+    }
+    if (!named) fail(EEXIST);
+  }
   int closing = fd;
   fd = -1;
   if (::close(closing) != 0) fail(errno);
   if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  return Outcome::Done;
+}
+
+}  // namespace
+
+void replace_file(const fs::path& target, std::string_view content, int place) {
+  FolderLock lock(folder_of(target), place);
+  if (replace_through_temporary(target, content, place, true) == Outcome::Done) return;
+  replace_through_temporary(target, content, place, false);
 }
 
 void append_file(const fs::path& target, std::string_view content, int place) {
@@ -159,12 +335,8 @@ void append_file(const fs::path& target, std::string_view content, int place) {
   // renamed over it, so that a write that fails part-way (a full disk)
   // leaves the old file as it was, never half a line at its end. A link is
   // followed to the file it names; a file the user may not write stays so.
-  std::error_code ec;
-  fs::path file = target;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path named = fs::canonical(target, ec);
-    if (!ec) file = named;
-  }
+  const fs::path file = following_links(target);
+  FolderLock lock(folder_of(file), place);
   std::string whole;
   if (::access(file.c_str(), F_OK) == 0) {
     if (::access(file.c_str(), W_OK) != 0) con::throw_errno(errno, place);

@@ -2,6 +2,7 @@
 #include "stationfile/dosfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/failure.h"
 #include "tests/file_size_limit.h"
@@ -213,6 +218,112 @@ TEST_F(DosFiles, EndlessDeviceFailsAtThePlaceOfTheRead) {
 TEST_F(DosFiles, PipeWithoutWriterReadsAsEmptyInsteadOfWaiting) {
   ASSERT_EQ(::mkfifo("PIPE.TD4", 0600), 0);
   EXPECT_EQ(sf::read_file("PIPE.TD4", 2224), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DosFiles, WritersInOtherProcessesAndThreadsLoseNoLine) {
+  constexpr int kProcesses = 12, kThreads = 3, kLines = 10;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      std::vector<std::thread> threads;
+      for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([p, t] {
+          for (int k = 0; k < kLines; ++k)
+            sf::append_file("LIST.T&C", std::to_string(p) + "." + std::to_string(t) + "." + std::to_string(k) + "\r\n", 1);
+        });
+      }
+      for (std::thread& t : threads) t.join();
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string list = content("LIST.T&C");
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), kProcesses * kThreads * kLines);
+  for (int p = 0; p < kProcesses; ++p)
+    EXPECT_NE(list.find("\n" + std::to_string(p) + ".2.9\r"), std::string::npos) << p;
+  EXPECT_EQ(files_in("."), 3);  // boston.td4, stations, LIST.T&C
+}
+
+TEST_F(DosFiles, FolderLockNestsWaitsAndEndsWithItsProcess) {
+  {
+    // Nested in one thread: the cycle's own writes do not wait for it.
+    const sf::FolderLock outer(".", 1);
+    const sf::FolderLock inner("stations/..", 1);
+    sf::append_file("LIST.T&C", "a\r\n", 1);
+  }
+  EXPECT_EQ(content("LIST.T&C"), "a\r\n");
+
+  // Held by another open folder (another program): given up after the wait.
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  try {
+    const sf::FolderLock lock(".", 2310, std::chrono::milliseconds(200));
+    ADD_FAILURE() << "locked twice";
+  } catch (const con::Failure& f) {
+    EXPECT_EQ(f.number, con::kPathFileAccessError);
+    EXPECT_EQ(f.place, 2310);
+  }
+  ::close(fd);
+  EXPECT_NO_THROW(sf::FolderLock(".", 1, std::chrono::milliseconds(200)));
+
+  // A holder killed in its cycle leaves no lock.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const sf::FolderLock lock(".", 1);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_THROW(sf::FolderLock(".", 1, std::chrono::milliseconds(100)), con::Failure);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_NO_THROW(sf::FolderLock(".", 1, std::chrono::milliseconds(500)));
+}
+
+// A writer ended by a signal while it writes leaves the old file or the new
+// one whole, and never a temporary file.
+TEST_F(DosFiles, WriterEndedBySignalLeavesNoTemporary) {
+  const std::string big(64 << 20, 'N');
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    write("stations/OUT.CSV", "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (;;) sf::replace_file("stations/OUT.CSV", big, 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+    const std::string now = content("stations/OUT.CSV");
+    EXPECT_TRUE(now == "old" || now == big) << sig << ": " << now.size() << " bytes";
+    EXPECT_EQ(files_in("stations"), 3) << sig;  // boston.td4, Sub, OUT.CSV
+  }
+}
+
+TEST_F(DosFiles, NameAtTheFileNameLimitIsReplaced) {
+  for (size_t length : {250, 254, 255}) {
+    const std::string name = std::string(length - 4, 'L') + ".CSV";
+    sf::replace_file(name, "one", 1);
+    sf::replace_file(name, "two", 1);
+    EXPECT_EQ(content(name), "two") << length;
+    fs::remove(name);
+  }
+  EXPECT_EQ(files_in("."), 2);  // boston.td4, stations
 }
 
 }  // namespace
