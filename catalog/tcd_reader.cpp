@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tcd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "catalog/text.h"
 
@@ -107,7 +111,8 @@ std::string without_colon(const char* tz) {
 
 // The child: reads the file with libtcd and writes its frames to fd. Never
 // returns. libtcd's own messages are not shown (the parent words the error).
-[[noreturn]] void child_read(const std::string& file, int fd) {
+[[noreturn]] void child_read(const std::string& file, int fd, pid_t parent) {
+  TcdReader::limit_child(parent);
   const int null = ::open("/dev/null", O_WRONLY);
   if (null >= 0) ::dup2(null, STDERR_FILENO);
   ::alarm(60);  // a reader caught in a loop on a damaged file is ended
@@ -218,7 +223,33 @@ Record decode_record(Unpacker& in, int number, size_t constituents) {
   return rec;
 }
 
+// The address space this process uses now, in bytes.
+unsigned long long address_space_in_use() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  if (!(statm >> pages)) return 0;
+  return pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
+// The smallest record frame: its fixed fields and eight empty texts.
+constexpr size_t kSmallestRecordFrame = 5 + 4 + 8 + 8 + 4 + 8 * 4 + 8 + 4 + 4 + 4 + 4;
+
 }  // namespace
+
+void TcdReader::limit_child(pid_t parent) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(1);  // the parent ended before the line above
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  rlimit memory{};
+  if (::getrlimit(RLIMIT_AS, &memory) == 0) {
+    const unsigned long long in_use = address_space_in_use();
+    if (in_use > 0 && (memory.rlim_cur == RLIM_INFINITY || memory.rlim_cur > in_use + kChildMemory)) {
+      memory.rlim_cur = static_cast<rlim_t>(in_use + kChildMemory);
+      ::setrlimit(RLIMIT_AS, &memory);
+    }
+  }
+}
 
 void TcdReader::check_header(const std::filesystem::path& file) {
   std::error_code ec;
@@ -266,17 +297,26 @@ void TcdReader::check_header(const std::filesystem::path& file) {
     return std::stoull(it->second);
   };
   const auto header_size = number("HEADER SIZE");
-  if (!header_size || !number("NUMBER OF RECORDS")) fail(file, "not a TCD file (its header lacks the record count)");
+  const auto records = number("NUMBER OF RECORDS");
+  if (!header_size || !records) fail(file, "not a TCD file (its header lacks the record count)");
   const auto end = number("END OF FILE");
   const uintmax_t expected = end ? *end : *header_size;
   if (size < expected)
     fail(file, "truncated (its header gives " + std::to_string(expected) + " bytes, the file has " +
                    std::to_string(size) + ")");
+  // Every record and every constituent takes bytes of the file.
+  for (const auto& [key, what] : {std::pair{"NUMBER OF RECORDS", "records"}, std::pair{"CONSTITUENTS", "constituents"}}) {
+    const auto count = number(key);
+    if (count && *count > size)
+      fail(file, "damaged (its header gives " + std::to_string(*count) + " " + what + ", more than its " +
+                     std::to_string(size) + " bytes can hold)");
+  }
 }
 
 TcdReader::Contents TcdReader::read(const std::filesystem::path& file) {
   check_header(file);
 
+  const pid_t parent = ::getpid();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) fail(file, std::string("cannot be read (") + std::strerror(errno) + ")");
   const pid_t pid = ::fork();
@@ -288,7 +328,7 @@ TcdReader::Contents TcdReader::read(const std::filesystem::path& file) {
   }
   if (pid == 0) {
     ::close(fds[0]);
-    child_read(file.string(), fds[1]);
+    child_read(file.string(), fds[1], parent);
   }
   ::close(fds[1]);
 
@@ -298,6 +338,10 @@ TcdReader::Contents TcdReader::read(const std::filesystem::path& file) {
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    if (data.size() + static_cast<size_t>(n) > kMaxFrames) {
+      ::kill(pid, SIGKILL);  // no real file has that much; the frames stay incomplete
+      break;
+    }
     data.append(buffer, static_cast<size_t>(n));
   }
   ::close(fds[0]);
@@ -321,7 +365,7 @@ TcdReader::Contents TcdReader::read(const std::filesystem::path& file) {
       switch (tag) {
         case kTagHeader:
           expected = in.u32();
-          contents.records.reserve(expected);
+          contents.records.reserve(std::min<size_t>(expected, data.size() / kSmallestRecordFrame));
           break;
         case kTagConstituent: {
           const uint32_t n = in.u32();

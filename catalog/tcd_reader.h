@@ -5,6 +5,8 @@
 // a crash. The file's header is checked first, so that the common faults (not
 // a TCD file at all, a truncated file) get a precise message.
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,17 @@ class TcdReader {
   // lines up to "[END OF ASCII HEADER DATA]", the record count, and a file
   // length no shorter than the header's "[END OF FILE]". Throws CatalogError.
   static void check_header(const std::filesystem::path& file);
+
+  // What the reading child does first: it ends when the process that
+  // started it ends (a parent killed while a damaged file is read leaves no
+  // reader behind), and it may use at most kChildMemory bytes of address
+  // space more than it started with (a header whose counts drive libtcd to
+  // allocate without bound fails there instead), without a core file.
+  static constexpr unsigned long long kChildMemory = 1ULL << 30;
+  static void limit_child(pid_t parent);
+
+  // The most frame data the parent takes from the child.
+  static constexpr size_t kMaxFrames = size_t{512} << 20;
 };
 
 }  // namespace catalog

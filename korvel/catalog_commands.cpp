@@ -361,8 +361,12 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
   int index = -1;
   if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) {
     if (wanted.size() > 9 || std::stoi(wanted) >= static_cast<int>(c.records().size())) {
-      err << "korvel: there is no record " << wanted << " (the catalogue has records 0 to " << c.records().size() - 1
-          << ")\n";
+      err << "korvel: there is no record " << wanted;
+      if (c.records().empty()) {
+        err << " (the catalogue has no records)\n";
+      } else {
+        err << " (the catalogue has records 0 to " << c.records().size() - 1 << ")\n";
+      }
       return kStatusFailure;
     }
     index = std::stoi(wanted);

@@ -2,7 +2,13 @@
 // files give a clear error naming the file, never a crash; the records are
 // read once, so later lookups do not need the file.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <tcd.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "catalog/search.h"
@@ -37,6 +43,12 @@ TEST(TcdReader, DamagedOrForeignFilesGiveAClearErrorNamingTheFile) {
   // on this one, which the reader's child process absorbs.
   std::string damaged = whole;
   for (size_t i = 0; i < 64; ++i) damaged[1000000 + i * 997] = static_cast<char>(0xFF - i);
+  // Counts in the header that no file of this size holds.
+  auto with_header = [&](const std::string& line, const std::string& edited) {
+    std::string copy = whole;
+    copy.replace(copy.find(line), line.size(), edited);
+    return copy;
+  };
   std::string random(300000, '\0');
   uint32_t x = 12345;
   for (char& ch : random) ch = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
@@ -55,6 +67,10 @@ TEST(TcdReader, DamagedOrForeignFilesGiveAClearErrorNamingTheFile) {
       {"cut.tcd", whole.substr(0, 1000000), "truncated (its header gives 2087016 bytes, the file has 1000000)"},
       {"lacks-count.tcd", "[VERSION] = x\n[END OF ASCII HEADER DATA]\n", "lacks the record count"},
       {"damaged.tcd", damaged, "damaged: libtcd stopped after"},
+      {"records.tcd", with_header("[NUMBER OF RECORDS] = 5407", "[NUMBER OF RECORDS] = 100000000"),
+       "damaged (its header gives 100000000 records, more than its 2087021 bytes can hold)"},
+      {"constituents.tcd", with_header("[CONSTITUENTS] = 176", "[CONSTITUENTS] = 999999999999999"),
+       "damaged (its header gives 999999999999999 constituents, more than its 2087028 bytes can hold)"},
   };
   for (const Case& c : cases) {
     folder.write(c.file, c.content);
@@ -64,6 +80,46 @@ TEST(TcdReader, DamagedOrForeignFilesGiveAClearErrorNamingTheFile) {
   }
   EXPECT_NE(read_error(folder.path() / "missing.tcd").find("no such file"), std::string::npos);
   EXPECT_NE(read_error(folder.path()).find("not a regular file"), std::string::npos);
+}
+
+// The reading child: bounded memory, and it ends with its parent.
+TEST(TcdReader, ReaderChildHasAMemoryLimitAndEndsWithItsParent) {
+  const pid_t parent = ::getpid();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    catalog::TcdReader::limit_child(parent);
+    int death_signal = 0;
+    if (::prctl(PR_GET_PDEATHSIG, &death_signal) != 0 || death_signal != SIGKILL) ::_exit(2);
+    const size_t too_much = static_cast<size_t>(catalog::TcdReader::kChildMemory) + (size_t{256} << 20);
+    void* p = ::mmap(nullptr, too_much, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) ::_exit(3);
+    void* some = ::mmap(nullptr, size_t{64} << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ::_exit(some == MAP_FAILED ? 4 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no parent-death signal, 3: no memory limit, 4: a limit too tight";
+}
+
+// A TCD file without records, as libtcd makes one: records are asked for by
+// number in vain, with a message that says the catalogue is empty.
+TEST(TcdReader, CatalogueWithoutRecordsSaysSo) {
+  testing_support::TempFolder folder("korvel-tcd");
+  std::string name = (folder.path() / "empty.tcd").string();
+  char m2[] = "M2";
+  char* names[] = {m2};
+  double speed[] = {28.9841042};
+  float equilibrium_year[] = {0.0f};
+  float node_year[] = {1.0f};
+  float* equilibrium[] = {equilibrium_year};
+  float* node[] = {node_year};
+  ASSERT_TRUE(create_tide_db(name.data(), 1, names, speed, 2000, 1, equilibrium, node));
+  close_tide_db();
+  const catalog_tests::Run run = catalog_tests::run_korvel("--import 74 --catalog '" + name + "'", folder.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "korvel: there is no record 74 (the catalogue has no records)\n");
 }
 
 TEST(TcdReader, RecordsStayUsableAfterTheFileIsGone) {
