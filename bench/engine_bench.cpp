@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel/engine/HGHTPRC4.h"
+#include "engine/evaluation.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "console/console.h"
 #include "console/scripted.h"
 #include "console/terminal/terminal.h"
-#include "korvel/KORVEL01.h"
+#include "korvel/menu.h"
 #include "korvel/reports.h"
 #include "korvel/state.h"
 #include "tests/korvel/reports_rig.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "catalog/tcd_reader.h"
+#include "engine/angles.h"
 
 namespace catalog {
 
@@ -124,7 +125,6 @@ Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector
 }
 
 void Catalog::index_positions() {
-  constexpr double kDegToRad = 0.017453292519943295;
   positions_.clear();
   for (const Record& r : records_) {
     if (!r.has_position) continue;

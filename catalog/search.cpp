@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalog/text.h"
+#include "engine/angles.h"
 
 namespace catalog {
 
@@ -28,7 +29,6 @@ std::vector<std::string> folded_words(std::string_view words) {
   return out;
 }
 
-constexpr double kDegToRad = 0.017453292519943295;
 // The earth's mean radius (IUGG), km.
 constexpr double kEarthRadiusKm = 6371.0088;
 

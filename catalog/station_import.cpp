@@ -14,7 +14,7 @@
 #include "catalog/text.h"
 #include "catalog/time_zone.h"
 #include "base/failure.h"
-#include "korvel/engine/HGHTPRC4.h"
+#include "engine/evaluation.h"
 #include "base/constituent_names.h"
 #include "stationfile/dosfiles.h"
 

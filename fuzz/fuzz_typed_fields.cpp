@@ -11,8 +11,8 @@
 #include "base/format.h"
 #include "console/console.h"
 #include "console/scripted.h"
-#include "korvel/engine/DATEPRCS.h"
-#include "korvel/engine/subordinate.h"
+#include "engine/calendar.h"
+#include "engine/subordinate.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "korvel/engine/DATEPRCS.h"
+#include "engine/calendar.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void edit_date(Program& P, const char* prompt, DATEREC& d) {
 }  // namespace
 
 void DATEINIT(Program& P) {
-  // CUMDAY and WDAY are the module's constant tables (DATEPRCS.h).
+  // CUMDAY and WDAY are the module's constant tables (engine/calendar.h).
   char today[16];
   std::snprintf(today, sizeof today, " %04d/%02d/%02d", P.SYSDATE.year % 10000,
                 P.SYSDATE.month % 100, P.SYSDATE.day % 100);

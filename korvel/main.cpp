@@ -4,18 +4,18 @@
 
 #include "console/environment.h"
 #include "console/terminal/program_main.h"
-#include "korvel/KORVEL01.h"
-#include "korvel/batch_commands.h"
-#include "korvel/catalog_commands.h"
-#include "korvel/command_line.h"
+#include "korvel/menu.h"
+#include "cli/report_commands.h"
+#include "cli/catalog_commands.h"
+#include "cli/command_line.h"
 #include "korvel/state.h"
 
 int main(int argc, char** argv) {
   con::ignore_file_size_signal();
   const std::string harmonics = con::env::harmonics_path();
   cli::CatalogCommands catalog_commands(harmonics.c_str());
-  batch::BatchCommands batch_commands;
-  cli::CommandSet* const command_sets[] = {&batch_commands, &catalog_commands};
+  reports::ReportCommands report_commands;
+  cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands};
   if (const auto status = cli::run_command_line(argc, argv, command_sets, std::cout, std::cerr)) return *status;
 
   const std::string args = con::command_line_text(argc, argv);

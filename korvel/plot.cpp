@@ -9,7 +9,7 @@
 #include "base/numbers.h"
 #include "base/places.h"
 #include "korvel/header.h"
-#include "korvel/engine/plotscale.h"
+#include "engine/plotscale.h"
 #include "korvel/report_io.h"
 #include "korvel/reports.h"
 

@@ -12,9 +12,9 @@
 #include "console/answers.h"
 #include "base/places.h"
 #include "korvel/header.h"
-#include "korvel/engine/finder.h"
-#include "korvel/engine/records.h"
-#include "korvel/engine/search.h"
+#include "engine/finder.h"
+#include "engine/records.h"
+#include "engine/search.h"
 #include "korvel/report_io.h"
 #include "korvel/reports.h"
 

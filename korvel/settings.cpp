@@ -5,7 +5,7 @@
 #include "base/format.h"
 #include "console/answers.h"
 #include "base/places.h"
-#include "korvel/engine/units.h"
+#include "engine/units.h"
 #include "korvel/header.h"
 #include "korvel/settings.h"
 

@@ -9,10 +9,10 @@
 #include "console/console.h"
 #include "console/outchan.h"
 #include "console/system_date.h"
-#include "korvel/engine/DATEPRCS.h"
-#include "korvel/engine/HGHTPRC4.h"
-#include "korvel/engine/finder.h"
-#include "korvel/engine/station.h"
+#include "engine/calendar.h"
+#include "engine/evaluation.h"
+#include "engine/finder.h"
+#include "engine/station.h"
 
 struct Settings {
   double DSTHRS = 0;

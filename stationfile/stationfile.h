@@ -12,7 +12,7 @@
 
 #include "base/constituent_names.h"
 #include "base/places.h"
-#include "korvel/engine/station.h"
+#include "engine/station.h"
 
 namespace sf {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "korvel/engine/TRIGFNCT.h"
+#include "engine/angles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "korvel/engine/DATEPRCS.h"
+#include "engine/calendar.h"
 
 namespace {
 

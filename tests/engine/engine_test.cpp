@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "korvel/engine/HGHTPRC4.h"
-#include "korvel/engine/TRIGFNCT.h"
+#include "engine/evaluation.h"
+#include "engine/angles.h"
 #include "tests/engine/walk.h"
 
 namespace {

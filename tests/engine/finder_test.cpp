@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "korvel/engine/finder.h"
+#include "engine/finder.h"
 #include "tests/engine/walk.h"
 
 namespace {

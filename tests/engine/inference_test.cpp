@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel/engine/inference.h"
+#include "engine/inference.h"
 #include "tests/engine/walk.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "base/failure.h"
 #include "base/places.h"
-#include "korvel/engine/plotscale.h"
+#include "engine/plotscale.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "korvel/engine/records.h"
+#include "engine/records.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "korvel/engine/search.h"
+#include "engine/search.h"
 #include "stationfile/stationfile.h"
 
 namespace {

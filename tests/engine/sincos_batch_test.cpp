@@ -1,6 +1,6 @@
 // The sine-and-cosine batches of every path this processor runs, against the
 // C library's sine and cosine, and the choice of the fastest path.
-#include "korvel/engine/sincos_batch.h"
+#include "engine/sincos_batch.h"
 
 #include <gtest/gtest.h>
 

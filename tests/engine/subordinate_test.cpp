@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "korvel/engine/subordinate.h"
+#include "engine/subordinate.h"
 #include "tests/engine/walk.h"
 
 namespace {

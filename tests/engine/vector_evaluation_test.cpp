@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "korvel/engine/HGHTPRC4.h"
-#include "korvel/engine/sincos_batch.h"
+#include "engine/evaluation.h"
+#include "engine/sincos_batch.h"
 #include "stationfile/stationfile.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "base/numbers.h"
-#include "korvel/engine/DATEPRCS.h"
-#include "korvel/engine/HGHTPRC4.h"
-#include "korvel/engine/finder.h"
-#include "korvel/engine/station.h"
+#include "engine/calendar.h"
+#include "engine/evaluation.h"
+#include "engine/finder.h"
+#include "engine/station.h"
 
 namespace engine_testing {
 

@@ -13,7 +13,7 @@
 
 #include "console/console.h"
 #include "console/scripted.h"
-#include "korvel/KORVEL01.h"
+#include "korvel/menu.h"
 #include "korvel/state.h"
 #include "session.h"
 #include "stationfile/stationfile.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "korvel/engine/HGHTPRC4.h"
-#include "korvel/engine/inference.h"
-#include "korvel/TIDCONX4.h"
+#include "engine/evaluation.h"
+#include "engine/inference.h"
+#include "korvel/new_station.h"
 #include "session.h"
 #include "stationfile/stationfile.h"
 
@@ -63,8 +63,7 @@ struct Entry {
   Session s;
 };
 
-constexpr int M2 = 1, S2 = 2, N2 = 3, K1 = 4, O1 = 6, NU2 = 11, N2N2 = 14, P1 = 30, L2 = 33, K2 = 35,
-              J1 = 19, R2 = 28;
+constexpr int M2 = 1, N2 = 3, K1 = 4, NU2 = 11, K2 = 35;
 
 const std::vector<Typed> kFive = {{"M2", 1.0, 350}, {"S2", 0.5, 10}, {"N2", 0.2, 340},
                                   {"K1", 0.3, 100}, {"O1", 0.2, 90}};

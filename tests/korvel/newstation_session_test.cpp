@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-#include "korvel/TIDCONX4.h"
+#include "korvel/new_station.h"
 #include "korvel/station.h"
 #include "session.h"
 #include "tests/file_size_limit.h"

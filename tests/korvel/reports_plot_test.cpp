@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "korvel/engine/plotscale.h"
+#include "engine/plotscale.h"
 #include "tests/korvel/reports_rig.h"
 #include "tests/korvel/session.h"
 

@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "console/scripted.h"
-#include "korvel/KORVEL01.h"
+#include "korvel/menu.h"
 #include "korvel/reports.h"
 #include "korvel/state.h"
 #include "korvel/station.h"

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "base/failure.h"
 #include "console/scripted.h"
-#include "korvel/KORVEL01.h"
+#include "korvel/menu.h"
 #include "korvel/state.h"
 #include "tests/temp_folder.h"
 

@@ -1,0 +1,421 @@
+// --find, --near and --import: the catalogue is read once, the command runs
+// on it, and its result is written as a table, CSV or JSON.
+#include "cli/catalog_commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "cli/csv_json.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalog::Catalog;
+using catalog::Record;
+
+// At most this many records are named when a name fits several.
+constexpr size_t kCandidatesShown = 10;
+// --near lists this many records without --count.
+constexpr int kNearCount = 10;
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string s;
+  for (const std::string& w : words) s += (s.empty() ? "" : " ") + w;
+  return s;
+}
+
+// A table with a heading row: columns as wide as their widest entry,
+// numbers to the right, the last column unpadded.
+struct Column {
+  std::string heading;
+  bool right = false;
+};
+std::string text_table(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> width(columns.size());
+  for (size_t c = 0; c < columns.size(); ++c) width[c] = columns[c].heading.size();
+  for (const auto& row : rows)
+    for (size_t c = 0; c < columns.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string s;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      const std::string& cell = cells[c];
+      const std::string pad(width[c] - std::min(width[c], cell.size()), ' ');
+      if (c + 1 == columns.size()) {
+        s += columns[c].right ? pad + cell : cell;
+      } else {
+        s += (columns[c].right ? pad + cell : cell + pad) + "  ";
+      }
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s + "\n";
+  };
+  std::vector<std::string> headings;
+  for (const Column& c : columns) headings.push_back(c.heading);
+  std::string out = line(headings);
+  for (const auto& row : rows) out += line(row);
+  return out;
+}
+
+std::string type_word(const Record& r) { return r.subordinate ? "subordinate" : "reference"; }
+
+// The fields shared by the listings, in their order.
+std::vector<std::string> csv_fields(const Catalog& c, const Record& r) {
+  const bool ref = r.reference >= 0;
+  return {std::to_string(r.index),
+          r.name,
+          type_word(r),
+          std::string(catalog::kind_name(r.kind)),
+          r.has_position ? number("%.5f", r.latitude) : "",
+          r.has_position ? number("%.5f", r.longitude) : "",
+          r.level_units,
+          r.time_zone,
+          std::to_string(r.constants.size()),
+          ref ? std::to_string(r.reference) : "",
+          ref ? c.record(r.reference).name : ""};
+}
+const std::vector<std::string> kCsvHeadings = {"index", "name", "type", "kind", "latitude", "longitude",
+                                               "units", "time_zone", "constituents", "reference_index",
+                                               "reference_name"};
+
+json json_record(const Catalog& c, const Record& r) {
+  json j;
+  j["index"] = r.index;
+  j["name"] = r.name;
+  j["type"] = type_word(r);
+  j["kind"] = catalog::kind_name(r.kind);
+  j["latitude"] = r.has_position ? json(r.latitude) : json(nullptr);
+  j["longitude"] = r.has_position ? json(r.longitude) : json(nullptr);
+  j["units"] = r.level_units;
+  j["time_zone"] = r.time_zone;
+  j["constituents"] = r.constants.size();
+  j["reference"] = r.reference >= 0 ? json{{"index", r.reference}, {"name", c.record(r.reference).name}} : json(nullptr);
+  return j;
+}
+
+const std::vector<Column> kTextColumns = {{"INDEX", true},  {"TYPE"},      {"KIND"},  {"LATITUDE", true},
+                                          {"LONGITUDE", true}, {"UNITS"}, {"CONST", true}, {"TIME ZONE"},
+                                          {"NAME"}};
+std::vector<std::string> text_cells(const Record& r) {
+  std::string name = r.name;
+  if (r.reference >= 0) name += "  [reference station " + std::to_string(r.reference) + "]";
+  return {std::to_string(r.index),
+          r.subordinate ? "sub" : "ref",
+          std::string(catalog::kind_name(r.kind)),
+          r.has_position ? number("%.4f", r.latitude) : "-",
+          r.has_position ? number("%.4f", r.longitude) : "-",
+          r.level_units,
+          r.subordinate ? "-" : std::to_string(r.constants.size()),
+          r.time_zone,
+          name};
+}
+
+// The hint of a failed import, after its message.
+std::string import_hint(const Catalog& c, const Record& r, catalog::ImportError::Reason why) {
+  using Reason = catalog::ImportError::Reason;
+  switch (why) {
+    case Reason::Subordinate:
+      if (r.reference >= 0) {
+        const Record& ref = c.record(r.reference);
+        return "import its reference station instead: korvel --import " + std::to_string(ref.index) + "  (" + ref.name + ")";
+      }
+      return "";
+    case Reason::Exists: return "--replace replaces it, --as BASE gives another name";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> parse_position(std::string_view text) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  // One coordinate, with an optional hemisphere letter after it.
+  auto coordinate = [](std::string_view s, char positive, char negative, double limit) -> std::optional<double> {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    double sign = 1;
+    if (!s.empty()) {
+      const char h = static_cast<char>(std::toupper(static_cast<unsigned char>(s.back())));
+      if (h == positive || h == negative) {
+        sign = h == negative ? -1 : 1;
+        s.remove_suffix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
+      }
+    }
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+    v *= sign;
+    if (std::fabs(v) > limit) return std::nullopt;
+    return v;
+  };
+  const auto lat = coordinate(text.substr(0, comma), 'N', 'S', 90);
+  const auto lon = coordinate(text.substr(comma + 1), 'E', 'W', 180);
+  if (!lat || !lon) return std::nullopt;
+  return std::make_pair(*lat, *lon);
+}
+
+std::string records_output(const Catalog& c, std::span<const int> indexes, Format format) {
+  switch (format) {
+    case Format::Csv: {
+      std::string out = csv_line(kCsvHeadings);
+      for (int i : indexes) out += csv_line(csv_fields(c, c.record(i)));
+      return out;
+    }
+    case Format::Json: {
+      json j = json::array();
+      for (int i : indexes) j.push_back(json_record(c, c.record(i)));
+      return json_document(j);
+    }
+    default: break;  // the table
+  }
+  std::vector<std::vector<std::string>> rows;
+  for (int i : indexes) rows.push_back(text_cells(c.record(i)));
+  return text_table(kTextColumns, rows);
+}
+
+std::string nearby_output(const Catalog& c, std::span<const catalog::Nearby> nearby, Format format) {
+  switch (format) {
+    case Format::Csv: {
+      std::vector<std::string> headings = kCsvHeadings;
+      headings.push_back("distance_km");
+      headings.push_back("distance_nmi");
+      std::string out = csv_line(headings);
+      for (const catalog::Nearby& n : nearby) {
+        std::vector<std::string> fields = csv_fields(c, c.record(n.index));
+        fields.push_back(number("%.3f", n.km));
+        fields.push_back(number("%.3f", n.nautical_miles));
+        out += csv_line(fields);
+      }
+      return out;
+    }
+    case Format::Json: {
+      json j = json::array();
+      for (const catalog::Nearby& n : nearby) {
+        json r = json_record(c, c.record(n.index));
+        r["distance_km"] = rounded(n.km, 3);
+        r["distance_nmi"] = rounded(n.nautical_miles, 3);
+        j.push_back(r);
+      }
+      return json_document(j);
+    }
+    default: break;  // the table
+  }
+  std::vector<Column> columns = {{"KM", true}, {"NMI", true}};
+  columns.insert(columns.end(), kTextColumns.begin(), kTextColumns.end());
+  std::vector<std::vector<std::string>> rows;
+  for (const catalog::Nearby& n : nearby) {
+    std::vector<std::string> row = {number("%.1f", n.km), number("%.1f", n.nautical_miles)};
+    for (std::string& cell : text_cells(c.record(n.index))) row.push_back(std::move(cell));
+    rows.push_back(std::move(row));
+  }
+  return text_table(columns, rows);
+}
+
+std::string import_output(const Catalog&, const Record& r, const catalog::ImportResult& result, Format format) {
+  const catalog::Conversion& conv = result.conversion;
+  const Station& st = conv.station;
+  const std::string file = result.station_file.lexically_normal().string();
+  const std::string list = result.station_list.lexically_normal().string();
+  switch (format) {
+    case Format::Csv: {
+      std::string out = csv_line({"index", "name", "file", "kind", "units", "tzone_hours_west", "kept", "total", "dropped",
+                                  "largest_dropped", "largest_dropped_amplitude"});
+      const bool any = !conv.dropped.empty();
+      out += csv_line({std::to_string(r.index), r.name, file, std::string(catalog::kind_name(r.kind)), st.UNITS,
+                       number("%.2f", st.TZONE), std::to_string(conv.kept), std::to_string(conv.total),
+                       std::to_string(conv.dropped.size()), any ? conv.dropped.front().name : "",
+                       any ? number("%.4f", conv.dropped.front().amplitude) : ""});
+      return out;
+    }
+    case Format::Json: {
+      json j;
+      j["index"] = r.index;
+      j["name"] = r.name;
+      j["file"] = file;
+      j["station_list"] = list;
+      j["replaced"] = result.replaced;
+      j["listed"] = result.listed;
+      j["kind"] = catalog::kind_name(r.kind);
+      j["units"] = st.UNITS;
+      j["tzone_hours_west"] = st.TZONE;
+      j["kept"] = conv.kept;
+      j["total"] = conv.total;
+      j["dropped"] = json::array();
+      for (const catalog::DroppedConstituent& d : conv.dropped)
+        j["dropped"].push_back({{"name", d.name}, {"amplitude", rounded(d.amplitude, 4)}, {"units", conv.units_label},
+                                {"reason", d.reason}});
+      j["remarks"] = conv.remarks;
+      return json_document(j);
+    }
+    default: break;  // the table
+  }
+  std::string out = "Record " + std::to_string(r.index) + ": " + r.name + " (" +
+                    std::string(catalog::kind_name(r.kind)) + ", " + r.level_units + ")\n";
+  out += (result.replaced ? "Replaced " : "Wrote ") + file + ": " + st.UNITS + ", time zone " +
+         number("%+.2f", st.TZONE) + ", " + std::to_string(conv.kept) + " of " + std::to_string(conv.total) +
+         " constituents\n";
+  out += result.listed ? "Added it to " + list + "\n" : "Already listed in " + list + "\n";
+  for (const std::string& remark : conv.remarks) out += "Note: " + remark + "\n";
+  if (conv.dropped.empty()) return out + "No constituent dropped.\n";
+  out += "Dropped " + std::to_string(conv.dropped.size()) + " constituents, largest first:\n";
+  std::vector<std::vector<std::string>> rows;
+  for (const catalog::DroppedConstituent& d : conv.dropped)
+    rows.push_back({"  " + d.name, number("%.4f", d.amplitude), conv.units_label, d.reason});
+  return out + text_table({{"  NAME"}, {"AMPLITUDE", true}, {"UNITS"}, {"WHY"}}, rows);
+}
+
+std::string CatalogCommands::examples() const {
+  return "  korvel --find boston harbor         stations whose names hold both words\n"
+         "  korvel --near 42.35,-71.05          the stations nearest to a position\n"
+         "  korvel --import 74 --as BOSTON      write record 74 as BOSTON.TD4\n"
+         "Without --catalog the TCD files are those of HFILE_PATH (files or folders separated\n"
+         "by colons), else those of /usr/share/xtide (Debian package xtide-data). A missing\n"
+         "or unreadable TCD file is a usage error.\n";
+}
+
+void CatalogCommands::add_options(CLI::App& app) {
+  CLI::Option* find = app.add_option("--find", find_words_, "Records whose names hold all the WORDS, in any order")
+                          ->type_name("WORDS")
+                          ->expected(1, -1);
+  CLI::Option* near = app.add_option("--near", near_, "Records nearest to LAT,LON (42.35,-71.05 or 42.35N,71.05W)")
+                          ->type_name("LAT,LON");
+  CLI::Option* import = app.add_option("--import", import_words_,
+                                       "Write a harmonic station as a station file in the current folder "
+                                       "and add it to STALIST.T&C")
+                            ->type_name("NAME-OR-INDEX")
+                            ->expected(1, -1);
+  find->excludes(near)->excludes(import);
+  near->excludes(import);
+  app.add_flag("--harmonic", harmonic_, "With --find or --near: only reference stations (harmonic constants)");
+  app.add_option("--as", as_, "With --import: the station file's base name (up to 8 characters)")
+      ->type_name("BASE")
+      ->needs(import)
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return catalog::usable_base_name(s) ? std::string()
+                                                : "a base name has 1 to 8 characters, no blank and none of /\\\"*?<>|:";
+          },
+          ""));
+  app.add_flag("--replace", replace_, "With --import: replace a station file of the same name")->needs(import);
+  catalog_option_ = app.add_option("--catalog", catalog_,
+                                   "The TCD file or folder to use instead of HFILE_PATH or /usr/share/xtide")
+                        ->type_name("FILE");
+  find_option_ = find;
+  near_option_ = near;
+  import_option_ = import;
+}
+
+bool CatalogCommands::selected() const {
+  return find_option_->count() > 0 || near_option_->count() > 0 || import_option_->count() > 0;
+}
+
+int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& err) {
+  if (!shared.station.empty()) throw UsageError("a station file name does not go with --find, --near or --import");
+  if (shared.format != Format::Text && shared.format != Format::Csv && shared.format != Format::Json)
+    throw UsageError(std::string("--format ") + format_name(shared.format) + " does not go with --find, --near or --import");
+  if (shared.count && near_option_->count() == 0) throw UsageError("--count goes with --near (or --at and --every)");
+  if (shared.metric && import_option_->count() == 0) throw UsageError("--metric goes with --import (or a report)");
+  if (harmonic_ && import_option_->count() > 0) throw UsageError("--harmonic goes with --find or --near");
+  std::optional<std::pair<double, double>> position;
+  if (near_option_->count() > 0) {
+    position = parse_position(near_);
+    if (!position) throw UsageError("--near: \"" + near_ + "\" is not a position LAT,LON in degrees");
+  }
+
+  catalog::Catalog c;
+  try {
+    const std::optional<std::string> given = catalog_option_->count() > 0 ? std::optional(catalog_) : std::nullopt;
+    c = catalog::Catalog::load(catalog::catalogue_files(given, hfile_path_));
+  } catch (const catalog::CatalogError& e) {
+    err << "korvel: " << e.what() << "\n";
+    return kStatusUsage;
+  }
+  const catalog::Scope scope = harmonic_ ? catalog::Scope::Harmonic : catalog::Scope::All;
+
+  if (find_option_->count() > 0) {
+    const std::string words = joined(find_words_);
+    const std::vector<int> found = catalog::find_by_name(c, words, scope);
+    out << records_output(c, found, shared.format);
+    if (found.empty()) {
+      err << "korvel: no station name holds \"" << words << "\"\n";
+      return kStatusFailure;
+    }
+    return kStatusOk;
+  }
+  if (position) {
+    out << nearby_output(c, catalog::nearest(c, position->first, position->second, shared.count.value_or(kNearCount), scope), shared.format);
+    return kStatusOk;
+  }
+
+  // --import: a record index, an exact name, or words that fit one name.
+  const std::string wanted = joined(import_words_);
+  int index = -1;
+  if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) {
+    if (wanted.size() > 9 || std::stoi(wanted) >= static_cast<int>(c.records().size())) {
+      err << "korvel: there is no record " << wanted;
+      if (c.records().empty()) {
+        err << " (the catalogue has no records)\n";
+      } else {
+        err << " (the catalogue has records 0 to " << c.records().size() - 1 << ")\n";
+      }
+      return kStatusFailure;
+    }
+    index = std::stoi(wanted);
+  } else {
+    index = catalog::find_exact_name(c, wanted);
+  }
+  if (index < 0) {
+    std::vector<int> found = catalog::find_by_name(c, wanted);
+    if (found.empty()) {
+      err << "korvel: no station name holds \"" << wanted << "\"\n";
+      return kStatusFailure;
+    }
+    // Only harmonic stations can be imported: when the words fit one of
+    // them and some subordinate stations, they mean that one.
+    std::vector<int> harmonic;
+    for (int i : found)
+      if (!c.record(i).subordinate) harmonic.push_back(i);
+    if (found.size() > 1 && harmonic.size() == 1) {
+      found = harmonic;
+    } else if (found.size() > 1) {
+      std::stable_partition(found.begin(), found.end(), [&](int i) { return !c.record(i).subordinate; });
+      err << "korvel: \"" << wanted << "\" fits " << found.size()
+          << " stations; give the whole name or the record index:\n";
+      for (size_t i = 0; i < found.size() && i < kCandidatesShown; ++i) {
+        const Record& r = c.record(found[i]);
+        err << "korvel:   " << r.index << "  " << r.name << " (" << (r.subordinate ? "subordinate " : "")
+            << catalog::kind_name(r.kind) << ")\n";
+      }
+      if (found.size() > kCandidatesShown) err << "korvel:   and " << found.size() - kCandidatesShown << " more\n";
+      return kStatusFailure;
+    }
+    index = found.front();
+  }
+
+  const Record& record = c.record(index);
+  catalog::ImportOptions options;
+  options.base = as_;
+  options.metric = shared.metric;
+  options.replace = replace_;
+  try {
+    const catalog::ImportResult result = catalog::import_station(c, record, options, ".");
+    out << import_output(c, record, result, shared.format);
+    return kStatusOk;
+  } catch (const catalog::ImportError& e) {
+    err << "korvel: " << e.what() << "\n";
+    const std::string hint = import_hint(c, record, e.reason);
+    if (!hint.empty()) err << "korvel: " << hint << "\n";
+    return kStatusFailure;
+  }
+}
+
+}  // namespace cli

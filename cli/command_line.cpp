@@ -1,0 +1,122 @@
+// The command-line parser (CLI11) shared by KORVEL's commands.
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iterator>
+#include <ostream>
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+constexpr const char* kDescription =
+    "KORVEL: tide and tidal-current predictions.\n"
+    "Without options it starts the interactive program, on STATION when given.";
+
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  korvel                              start the interactive program\n"
+    "  korvel BOSTON.TD4                   start it on a station file\n";
+
+// The --format names, in the order of the enumeration.
+constexpr const char* kFormatNames[] = {"print", "text", "csv", "json", "svg", "png"};
+
+constexpr const char* kStatus = "\nExit status: 0 done, 1 failed, 2 usage error.";
+
+void usage_message(std::ostream& err, std::string_view message) {
+  err << "korvel: " << message << "\n" << "korvel: see korvel --help\n";
+}
+
+}  // namespace
+
+const char* format_name(Format format) { return kFormatNames[static_cast<int>(format)]; }
+
+bool has_options(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i] ? argv[i] : "";
+    if (a.size() > 1 && a[0] == '-') return true;
+  }
+  return false;
+}
+
+std::optional<int> run_command_line(int argc, const char* const* argv, std::span<CommandSet* const> sets,
+                                    std::ostream& out, std::ostream& err) {
+  if (!has_options(argc, argv)) return std::nullopt;
+
+  CLI::App app(kDescription, "korvel");
+  std::string footer = kExamples;
+  for (CommandSet* set : sets) footer += set->examples();
+  app.footer(footer + kStatus);
+  app.get_formatter()->column_width(34);
+  app.set_version_flag("--version", std::string("korvel ") + KORVEL_VERSION,
+                       "The program's name and version");
+  Shared shared;
+  app.add_option("STATION", shared.station,
+                 "Station files (a path, a name here or among the installed stations, or a pattern "
+                 "such as 'B*'); one for the interactive program")
+      ->expected(0, -1);
+  std::string format = "text";
+  CLI::Option* format_option =
+      app.add_option("--format", format,
+                     "Output: text (the default), print (the bytes of the printed output), csv, json, "
+                     "svg or png (pictures)")
+          ->type_name("FORMAT")
+          ->check(CLI::IsMember(std::vector<std::string>(std::begin(kFormatNames), std::end(kFormatNames)),
+                                CLI::ignore_case));
+  app.add_flag("--metric", shared.metric,
+               "With --import: a station in feet written in metres; with a report: heights in metres "
+               "(menu J)");
+  app.add_option("--count", shared.count,
+                 "With --near: how many records (default 10); with --at and --every: how many values")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  for (CommandSet* set : sets) set->add_options(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return kStatusOk;
+  } catch (const CLI::Success&) {
+    out << app.help();
+    return kStatusOk;
+  } catch (const CLI::ParseError& e) {
+    usage_message(err, e.what());
+    return kStatusUsage;
+  }
+
+  const std::string chosen_format = CLI::detail::to_lower(format);
+  for (size_t i = 0; i < std::size(kFormatNames); ++i)
+    if (chosen_format == kFormatNames[i]) shared.format = static_cast<Format>(i);
+  shared.format_given = format_option->count() > 0;
+
+  CommandSet* chosen = nullptr;
+  for (CommandSet* set : sets) {
+    if (!set->selected()) continue;
+    if (chosen) {
+      usage_message(err, "give one command at a time");
+      return kStatusUsage;
+    }
+    chosen = set;
+  }
+  if (!chosen) {
+    std::vector<std::string> commands;
+    for (CommandSet* set : sets)
+      for (const std::string& c : set->commands()) commands.push_back(c);
+    std::string list;
+    for (size_t i = 0; i < commands.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i];
+    usage_message(err, "the options given need a command: " + list);
+    return kStatusUsage;
+  }
+  try {
+    return chosen->run(shared, out, err);
+  } catch (const UsageError& e) {
+    usage_message(err, e.what());
+    return kStatusUsage;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,211 @@
+#include "cli/formats.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "console/screen.h"
+#include "picture/picture.h"
+#include "stationfile/stationfile.h"
+
+namespace reports {
+
+namespace {
+
+using cli::csv_line;
+using cli::json;
+using cli::number;
+using cli::rounded;
+
+// Decimals of the values, rates and accelerations written.
+constexpr int kValueDecimals = 3;
+
+bool has_rates(Report report) { return report == Report::At || report == Report::Now; }
+
+// "rising" or "falling" at a tide station, "flooding" or "ebbing" at a
+// current station (by the direction of the current, not its rate).
+std::string state_of(const Station& st, const Row& now) {
+  if (st.KTIDTYP != 0) return now.value > 0 ? "flooding" : now.value < 0 ? "ebbing" : "slack";
+  return now.rate > 0 ? "rising" : now.rate < 0 ? "falling" : "steady";
+}
+
+std::string calendar_name(const DATEREC& d) { return d.CAL == "JUL" ? "julian" : "gregorian"; }
+
+std::string value_text(double v) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, rounded(v, kValueDecimals), std::chars_format::fixed,
+                                 kValueDecimals).ptr;
+  return std::string(text, end);
+}
+
+json station_json(const Job& job, const Station& st) {
+  json j;
+  j["name"] = station_name(st);
+  j["file"] = job.file;
+  j["path"] = job.path;
+  const std::optional<sf::Position> position = sf::name_line_position(st.STANAME);
+  j["latitude"] = position ? json(rounded(position->latitude, 5)) : json(nullptr);
+  j["longitude"] = position ? json(rounded(position->longitude, 5)) : json(nullptr);
+  j["kind"] = station_kind(st);
+  j["units"] = units_of(st);
+  const long long standard = std::llround(-st.TZONE * 3600);
+  j["time_zone"] = {{"hours_west", st.TZONE}, {"utc_offset", iso_offset(standard)}};
+  if (st.KTIDTYP == 0) {
+    j["reference_level"] = {{"zero", "datum of the station's constants (see notes)"},
+                            {"mean_level", rounded(st.Z0, 4)}};
+  } else {
+    j["reference_level"] = {{"zero", "slack water; flood positive, ebb negative"}, {"mean_flow", rounded(st.Z0, 4)}};
+  }
+  j["notes"] = con::cp437_string_to_utf8(st.STANOTES);
+  return j;
+}
+
+json settings_json(const Job& job) {
+  json j;
+  j["times"] = job.clock.label();
+  j["daylight_time"] = job.clock.is_daylight();
+  j["utc"] = job.clock.is_utc();
+  j["time_zone"] = job.clock.zone() ? json(job.clock.zone()->name()) : json(nullptr);
+  j["metric"] = job.metric;
+  switch (job.report) {
+    case Report::HighsLows:
+    case Report::Hourly: j["one_per_line"] = job.one_per_line; break;
+    case Report::Extremes: j["each_record"] = job.each_record; break;
+    case Report::At:
+      j["interval_minutes"] = job.interval;
+      j["count"] = job.count;
+      break;
+    case Report::Plot: j["sample_minutes"] = job.sample_minutes; break;
+    default: break;
+  }
+  return j;
+}
+
+}  // namespace
+
+std::string station_name(const Station& st) { return con::cp437_string_to_utf8(sf::name_line_name(st.STANAME)); }
+
+Result compute(const Job& job) {
+  Result r;
+  if (job.report == Report::Factors) {
+    r.factors = factors(job);
+  } else {
+    r.rows = rows_of(job);
+  }
+  return r;
+}
+
+std::string csv_header(Report report) {
+  if (report == Report::Factors)
+    return csv_line({"station", "constituent", "amplitude", "epoch", "equilibrium_argument", "node_factor", "speed",
+                     "units"});
+  std::vector<std::string> fields = {"station", "time", "kind", "value", "units"};
+  if (has_rates(report)) {
+    fields.push_back("rate");
+    fields.push_back("acceleration");
+  }
+  if (report == Report::Now) fields.push_back("state");
+  return csv_line(fields);
+}
+
+std::string csv_lines(const Job& job, const Result& result) {
+  const Station st = report_station(job);
+  const std::string units = units_of(st);
+  std::string out;
+  for (const Factor& f : result.factors)
+    out += csv_line({job.file, f.name, number("%.4f", f.amplitude), number("%.2f", f.epoch), number("%.4f", f.argument),
+                     number("%.5f", f.node_factor), number("%.7f", f.speed), units});
+  for (size_t i = 0; i < result.rows.size(); ++i) {
+    const Row& r = result.rows[i];
+    std::vector<std::string> fields = {job.file, iso_time(r.instant, job.clock, job.start.CAL), kind_name(r.kind),
+                                       value_text(r.value), units};
+    if (has_rates(job.report)) {
+      fields.push_back(value_text(r.rate));
+      fields.push_back(value_text(r.acceleration));
+    }
+    if (job.report == Report::Now) fields.push_back(i == 0 ? state_of(st, r) : "");
+    out += csv_line(fields);
+  }
+  return out;
+}
+
+json json_report(const Job& job, const Result& result) {
+  const Station st = report_station(job);
+  json j;
+  j["station"] = station_json(job, st);
+  j["report"] = report_name(job.report);
+  j["range"] = {{"from", iso_date(job.start)},
+                {"to", iso_date(job.end)},
+                {"calendar", calendar_name(job.start)},
+                {"start", iso_time(job.clock.instant_of_frame(job.start.JD), job.clock, job.start.CAL)},
+                {"end", iso_time(range_end(job), job.clock, job.start.CAL)}};
+  j["settings"] = settings_json(job);
+  if (job.report == Report::Factors) {
+    json list = json::array();
+    for (const Factor& f : result.factors)
+      list.push_back({{"constituent", f.name},
+                      {"amplitude", rounded(f.amplitude, 4)},
+                      {"epoch", rounded(f.epoch, 2)},
+                      {"equilibrium_argument", rounded(f.argument, 4)},
+                      {"node_factor", rounded(f.node_factor, 5)},
+                      {"speed", rounded(f.speed, 7)}});
+    j["constituents"] = list;
+    return j;
+  }
+  json rows = json::array();
+  for (size_t i = 0; i < result.rows.size(); ++i) {
+    const Row& r = result.rows[i];
+    json row;
+    row["time"] = iso_time(r.instant, job.clock, job.start.CAL);
+    row["kind"] = kind_name(r.kind);
+    row["value"] = rounded(r.value, kValueDecimals);
+    if (has_rates(job.report)) {
+      row["rate"] = rounded(r.rate, kValueDecimals);
+      row["acceleration"] = rounded(r.acceleration, kValueDecimals);
+    }
+    if (job.report == Report::Now && i == 0) row["state"] = state_of(st, r);
+    rows.push_back(row);
+  }
+  j["rows"] = rows;
+  return j;
+}
+
+std::string now_text(const Job& job, const Result& result) {
+  const Station st = report_station(job);
+  const std::string units = units_of(st);
+  std::string out = station_name(st) + " (" + job.file + ")\n";
+  for (size_t i = 0; i < result.rows.size(); ++i) {
+    const Row& r = result.rows[i];
+    const std::string what = i == 0 ? "now" : std::string("next ") + kind_name(r.kind);
+    std::string line = "  " + what + std::string(12 - std::min<size_t>(11, what.size()), ' ') +
+                       iso_time(r.instant, job.clock, job.start.CAL) + number("%9.2f", r.value) + " " + units;
+    if (i == 0) line += "  " + state_of(st, r);
+    out += line + "\n";
+  }
+  return out;
+}
+
+double picture_sample_minutes(double days) {
+  constexpr double kMinutes = 6, kMostSamples = 8000;
+  return std::max(kMinutes, std::ceil(days * 24 * 60 / kMostSamples));
+}
+
+std::string picture_bytes(const Job& job, bool png) {
+  const Station st = report_station(job);
+  picture::Curve c;
+  c.title = station_name(st);
+  c.units = units_of(st);
+  c.current = st.KTIDTYP != 0;
+  c.utc_offset_seconds = static_cast<int>(job.clock.frame_offset());
+  if (const auto& zone = job.clock.zone()) {
+    c.offset_at = [zone](double t) { return static_cast<int>(zone->offset_at(static_cast<long long>(std::floor(t)))); };
+    c.zone_label = zone->name();
+  } else if (job.clock.is_utc()) {
+    c.zone_label = "UTC";
+  }
+  for (const Row& r : samples(job)) c.samples.push_back({r.instant, r.value});
+  for (const Row& r : highs_lows(job))
+    c.extremes.push_back({r.instant, r.value, r.kind == Kind::High || r.kind == Kind::Flood});
+  return picture::render(c, png ? picture::Format::png : picture::Format::svg, job.width, job.height);
+}
+
+}  // namespace reports

@@ -1,0 +1,541 @@
+// The report commands: the options are checked and turned into one job a
+// station, the jobs are computed in parallel, and their outputs are written
+// in the order the stations were given, to standard output as each is
+// ready, or all at once to the --out file (through a temporary file renamed
+// into place, and only when every station succeeded).
+#include "cli/report_commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+#include "base/failure.h"
+#include "base/places.h"
+#include "console/system_date.h"
+#include "cli/formats.h"
+#include "cli/printed.h"
+#include "cli/station_lookup.h"
+#include "korvel/report_io.h"
+#include "stationfile/dosfiles.h"
+
+namespace reports {
+
+namespace {
+
+using cli::Format;
+using cli::UsageError;
+
+// The sizes a picture can have (picture::render takes these).
+constexpr int kMinWidth = 320, kMinHeight = 200, kMaxSide = 8000;
+// The program's default range: the start date and six days on.
+constexpr int kDefaultDays = 6;
+// The menu's plot interval when none is typed, in minutes.
+constexpr double kMenuPlotMinutes = 30;
+// The longest interval of a series, in minutes (a year).
+constexpr double kLongestInterval = 366.0 * 24 * 60;
+
+std::string failure_text(const con::Failure& f) {
+  std::string text = "ERROR # " + std::to_string(f.number) + " AT LINE " + std::to_string(f.place);
+  if (f.place == kPlaceReadStation) text += " (not a station file in the program's layout)";
+  if (f.place == kPlaceBatchStation) text += " (the file cannot be read)";
+  if (f.place == kPlaceBatchOutput) text += " (the file cannot be written)";
+  return text;
+}
+
+Date today_date() {
+  const con::SystemDate d = con::system_date();
+  return {d.year, d.month, d.day};
+}
+
+// A date option's date in the calendar; a usage error when it is none.
+DATEREC date_option(const std::string& option, const std::string& text, Calendar calendar) {
+  const std::optional<Date> date = parse_date(text);
+  if (!date) throw UsageError(option + " " + text + ": not a date YYYY-MM-DD (or YYYY/MM/DD)");
+  const std::optional<DATEREC> d = date_record(*date, calendar);
+  if (!d) throw UsageError(option + " " + text + ": no such date in the " +
+                           (calendar == Calendar::Julian ? "Julian" : calendar == Calendar::Gregorian ? "Gregorian" : "program's") +
+                           " calendar");
+  return *d;
+}
+
+// The date days after d, in d's calendar.
+DATEREC days_after(DATEREC d, int days) {
+  d.DA = static_cast<int16_t>(d.DA + days);
+  DATETOJD(d);
+  return d;
+}
+
+Calendar forced_calendar(const std::string& d) {
+  return d == "JUL" ? Calendar::Julian : Calendar::Gregorian;
+}
+
+// A positive number of minutes.
+std::optional<double> minutes_option(const std::string& text) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(v > 0) || v > kLongestInterval)
+    return std::nullopt;
+  return v;
+}
+
+// The format a file name's extension asks for, when it is one of them.
+std::optional<Format> format_of_extension(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".csv") return Format::Csv;
+  if (ext == ".json") return Format::Json;
+  if (ext == ".svg") return Format::Svg;
+  if (ext == ".png") return Format::Png;
+  return std::nullopt;
+}
+
+// What one job produced: its output, or the message of its failure.
+struct Piece {
+  std::string text;
+  cli::json doc;
+  std::string error;
+};
+
+// Computes pieces on several threads and hands them out in order: next()
+// waits for the piece of the next index. No thread outlives the runner.
+class OrderedRunner {
+ public:
+  OrderedRunner(size_t count, unsigned threads, std::function<Piece(size_t)> work)
+      : work_(std::move(work)), pieces_(count), done_(count, false) {
+    const size_t workers = std::min<size_t>(std::max(1u, threads), count);
+    for (size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { loop(); });
+  }
+  ~OrderedRunner() {
+    stop_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+  OrderedRunner(const OrderedRunner&) = delete;
+  OrderedRunner& operator=(const OrderedRunner&) = delete;
+
+  Piece next() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return done_[handed_]; });
+    return std::move(pieces_[handed_++]);
+  }
+  // No job starts after this.
+  void stop() { stop_ = true; }
+
+ private:
+  void loop() {
+    for (;;) {
+      const size_t i = next_++;
+      if (i >= pieces_.size() || stop_) return;
+      Piece piece = work_(i);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces_[i] = std::move(piece);
+        done_[i] = true;
+      }
+      ready_.notify_all();
+    }
+  }
+
+  std::function<Piece(size_t)> work_;
+  std::vector<Piece> pieces_;
+  std::vector<bool> done_;
+  size_t handed_ = 0;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::thread> threads_;
+};
+
+// The piece of one job in the format.
+Piece make_piece(const Job& job, Format format) {
+  Piece piece;
+  try {
+    switch (format) {
+      case Format::Print: piece.text = printed_report(job); break;
+      case Format::Text:
+        piece.text = job.report == Report::Now ? now_text(job, compute(job)) : printed_as_text(printed_report(job));
+        break;
+      case Format::Csv: piece.text = csv_lines(job, compute(job)); break;
+      case Format::Json: piece.doc = json_report(job, compute(job)); break;
+      case Format::Svg: piece.text = picture_bytes(job, false); break;
+      case Format::Png: piece.text = picture_bytes(job, true); break;
+    }
+  } catch (const con::Failure& f) {
+    piece.error = job.file + ": " + failure_text(f);
+  } catch (const std::exception& e) {
+    piece.error = job.file + ": " + e.what();
+  }
+  return piece;
+}
+
+}  // namespace
+
+const char* report_option(Report report) {
+  switch (report) {
+    case Report::HighsLows: return "--highs-lows";
+    case Report::Hourly: return "--hourly";
+    case Report::At: return "--at";
+    case Report::Extremes: return "--extremes";
+    case Report::Factors: return "--factors";
+    case Report::Plot: return "--plot";
+    case Report::Now: break;
+  }
+  return "--now";
+}
+
+const char* report_name(Report report) { return report_option(report) + 2; }
+
+// What every job of a run shares.
+struct ReportCommands::Plan {
+  Report report = Report::HighsLows;
+  Format format = Format::Text;
+  Job job;  // everything but the station and its clock
+  bool dst = false, utc = false;
+  std::optional<catalog::Zone> zone;
+  long long now = 0;
+};
+
+std::vector<std::string> ReportCommands::commands() const {
+  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now"};
+}
+
+std::string ReportCommands::examples() const {
+  return "  korvel BOSTON --highs-lows          this week's highs and lows at a bundled station\n"
+         "  korvel BOSTON --now --tz America/New_York  the height now, the next high and low\n"
+         "  korvel BOSTON --hourly --from 2027-01-01 --to 2027-01-31 --format csv  a month, hourly\n"
+         "  korvel SEATTLE --at 2027-07-04T12:00 --every 30 --count 48  every half hour for a day\n"
+         "  korvel '*.TD4' --extremes --format json  the week's extremes at every station here\n"
+         "  korvel CHSHRBRC --plot --out week.png  a picture of the week's currents\n"
+         "Report times are the station's standard time unless --dst, --utc or --tz is given;\n"
+         "several stations give their reports one after another, in the order given.\n";
+}
+
+void ReportCommands::add_options(CLI::App& app) {
+  const auto flag = [&](Report r, const char* name, bool& value, const char* help) {
+    reports_.push_back({r, app.add_flag(name, value, help)});
+  };
+  flag(Report::HighsLows, "--highs-lows", highs_lows_, "Report: the highs and lows (floods and ebbs) of the range (menu A)");
+  flag(Report::Hourly, "--hourly", hourly_, "Report: the value at every hour of the range (menu B)");
+  reports_.push_back({Report::At, app.add_option("--at", at_,
+                                                 "Report: value, rate and acceleration at TIME (menu D): "
+                                                 "2027-01-31T05:30[:20] or 2027/01/31/0530.50")
+                                      ->type_name("TIME")});
+  flag(Report::Extremes, "--extremes", extremes_, "Report: the extreme high, low and range of the range (menu O)");
+  flag(Report::Factors, "--factors", factors_, "Report: the constituent factors at the start of the range (menu M)");
+  flag(Report::Plot, "--plot", plot_, "Report: the curve (menu C), or with --format svg or png a picture");
+  flag(Report::Now, "--now", now_, "Report: the value now, rising or falling, and the next high and low");
+  every_option_ = app.add_option("--every", every_,
+                                 "With --at: a value every MINUTES (with --count); with --plot: minutes between samples")
+                      ->type_name("MINUTES");
+  app.add_flag("--each-record", each_record_, "With --extremes: every new record as it is met");
+  from_option_ = app.add_option("--from", from_, "First date of the range (default today)")->type_name("DATE");
+  to_option_ = app.add_option("--to", to_, "Last date of the range (default six days after the first)")->type_name("DATE");
+  calendar_option_ = app.add_option("--calendar", calendar_,
+                                    "The calendar of the dates: julian or gregorian (default: Julian before 1582-10-15)")
+                         ->type_name("CALENDAR")
+                         ->check(CLI::IsMember({"julian", "gregorian"}, CLI::ignore_case));
+  app.add_flag("--dst", dst_, "Times in daylight-saving time, the standard time plus one hour (menu I)");
+  app.add_flag("--utc", utc_, "Times in UTC instead of the station's standard time");
+  tz_option_ = app.add_option("--tz", tz_,
+                              "Times in the civil time of a zone of the system's database, daylight "
+                              "saving included by date (America/New_York)")
+                   ->type_name("ZONE");
+  app.add_flag("--one-per-line", one_per_line_,
+               "With --highs-lows or --hourly: the printed layout of one value a line (menu K)");
+  out_option_ = app.add_option("--out", out_,
+                               "Write to FILE (replaced whole when done) instead of standard output; its "
+                               "extension .csv, .json, .svg or .png chooses the format when --format is not given")
+                    ->type_name("FILE");
+  size_option_ = app.add_option("--size", size_, "With --format svg or png: the picture's size (default 1200x500)")
+                     ->type_name("WxH");
+}
+
+bool ReportCommands::selected() const {
+  return std::any_of(reports_.begin(), reports_.end(), [](const ReportOption& r) { return r.option->count() > 0; });
+}
+
+Report ReportCommands::report() const {
+  std::vector<Report> given;
+  for (const ReportOption& r : reports_)
+    if (r.option->count() > 0) given.push_back(r.report);
+  if (given.size() > 1)
+    throw UsageError(std::string("give one report at a time (") + report_option(given[0]) + " and " +
+                     report_option(given[1]) + " were given)");
+  return given.front();
+}
+
+ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
+  Plan p;
+  p.report = report();
+  const Report r = p.report;
+  const auto goes_with = [](const std::string& option, const std::string& reports) {
+    return UsageError(option + " goes with " + reports);
+  };
+
+  // The format, from --format or the --out file's extension.
+  p.format = shared.format;
+  if (!shared.format_given && out_option_->count() > 0)
+    p.format = format_of_extension(out_).value_or(Format::Text);
+  if ((p.format == Format::Svg || p.format == Format::Png) && r != Report::Plot)
+    throw UsageError(std::string("--format ") + cli::format_name(p.format) + " goes with --plot");
+  if (p.format == Format::Print && r == Report::Now) throw UsageError("--now has no printed form: give text, csv or json");
+  if (out_option_->count() > 0 && out_.empty()) throw UsageError("--out needs a file name");
+
+  // The options that go with some reports only.
+  if (each_record_ && r != Report::Extremes) throw goes_with("--each-record", "--extremes");
+  if (one_per_line_ && r != Report::HighsLows && r != Report::Hourly)
+    throw goes_with("--one-per-line", "--highs-lows or --hourly");
+  if (every_option_->count() > 0 && r != Report::At && r != Report::Plot) throw goes_with("--every", "--at or --plot");
+  if (shared.count && (r != Report::At || every_option_->count() == 0))
+    throw goes_with("--count", "--at and --every (or --near)");
+  if (r == Report::At && every_option_->count() > 0 && !shared.count) throw UsageError("--every needs --count N");
+  if (r == Report::Now && (from_option_->count() > 0 || to_option_->count() > 0))
+    throw UsageError("--now is now: it takes no --from or --to");
+  if (r == Report::At && to_option_->count() > 0) throw UsageError("--at takes no --to: the times give the range");
+  if (calendar_option_->count() > 0 && (r == Report::At || r == Report::Now))
+    throw UsageError("--calendar goes with the reports of a range of dates");
+  if (size_option_->count() > 0 && p.format != Format::Svg && p.format != Format::Png)
+    throw goes_with("--size", "--format svg or png");
+  if (int(dst_) + int(utc_) + int(tz_option_->count() > 0) > 1) throw UsageError("give one of --dst, --utc and --tz");
+
+  Job& job = p.job;
+  job.report = r;
+  job.metric = shared.metric;
+  job.one_per_line = one_per_line_;
+  job.each_record = each_record_;
+  job.today = con::system_date();
+  p.dst = dst_;
+  p.utc = utc_;
+  if (tz_option_->count() > 0) {
+    p.zone = catalog::Zone::find(tz_);
+    if (!p.zone) throw UsageError("--tz " + tz_ + ": no such time zone in the system's time zone database");
+  }
+  if (size_option_->count() > 0) {
+    int w = 0, h = 0;
+    char x = 0, tail = 0;
+    if (std::sscanf(size_.c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') || w < kMinWidth ||
+        h < kMinHeight || w > kMaxSide || h > kMaxSide)
+      throw UsageError("--size " + size_ + ": give WIDTHxHEIGHT in pixels, from 320x200 to 8000x8000");
+    job.width = w;
+    job.height = h;
+  }
+
+  const Calendar calendar = calendar_option_->count() == 0          ? Calendar::ByDate
+                            : CLI::detail::to_lower(calendar_) == "julian" ? Calendar::Julian
+                                                                          : Calendar::Gregorian;
+  if (r == Report::At) {
+    const std::optional<DateTime> t = parse_date_time(at_);
+    if (!t) throw UsageError("--at " + at_ + ": not a time YYYY-MM-DDTHH:MM[:SS] (or YYYY/MM/DD/HHMM.MM)");
+    const std::optional<DATEREC> at_date = date_record(t->date, Calendar::ByDate);
+    if (!at_date) throw UsageError("--at " + at_ + ": no such date");
+    job.at_date = *at_date;
+    job.at_hour = t->hour;
+    job.at_minutes = t->minutes;
+    if (every_option_->count() > 0) {
+      const std::optional<double> every = minutes_option(every_);
+      if (!every) throw UsageError("--every " + every_ + ": not a number of minutes above 0 (a year at most)");
+      job.interval = *every;
+      job.interval_text = every_;
+      if (*shared.count > 32767) throw UsageError("--count: at most 32767 values");
+      job.count = *shared.count;
+    }
+    job.start = from_option_->count() > 0 ? date_option("--from", from_, Calendar::ByDate) : job.at_date;
+    // The range ends with the date of the last time.
+    DATEREC last = job.at_date;
+    int hour = job.at_hour;
+    double minutes = job.at_minutes;
+    try {
+      for (int n = 1; n < job.count; ++n) report::next_given_time(last, hour, minutes, job.interval);
+    } catch (const con::Failure&) {
+      throw UsageError("--every " + every_ + " --count " + std::to_string(job.count) + ": the series runs too far");
+    }
+    job.end = last.JD > job.start.JD ? last : job.start;
+  } else if (r == Report::Now) {
+    p.now = con::system_now();
+  } else {
+    if (from_option_->count() > 0) {
+      job.start = date_option("--from", from_, calendar);
+    } else {
+      // Today's day, told in the calendar asked for.
+      std::optional<DATEREC> today = date_record(today_date(), Calendar::ByDate);
+      if (!today) throw UsageError("today's date is no date");
+      if (calendar != Calendar::ByDate) {
+        today->CAL = calendar == Calendar::Julian ? "JUL" : "GRG";
+        JDTODATE(*today);
+      }
+      job.start = *today;
+    }
+    job.end = to_option_->count() > 0 ? date_option("--to", to_, forced_calendar(job.start.CAL))
+                                      : days_after(job.start, kDefaultDays);
+    if (job.end.JD < job.start.JD)
+      throw UsageError("--to " + (to_option_->count() > 0 ? to_ : std::string()) + " is before the first date " +
+                       iso_date(job.start));
+  }
+
+  if (r == Report::Plot) {
+    const double days = job.end.JD + 1 - job.start.JD;
+    if (every_option_->count() > 0) {
+      const std::optional<double> every = minutes_option(every_);
+      if (!every) throw UsageError("--every " + every_ + ": not a number of minutes above 0 (a year at most)");
+      job.sample_minutes = *every;
+    } else {
+      job.sample_minutes =
+          (p.format == Format::Print || p.format == Format::Text) ? kMenuPlotMinutes : picture_sample_minutes(days);
+    }
+  }
+
+  // The printed layouts have one offset for a whole report.
+  if (p.zone && (p.format == Format::Print || p.format == Format::Text) && r != Report::Now) {
+    const auto civil = [](double jd) { return std::llround((jd - kUnixEpochJd) * kSecondsPerDay); };
+    const long long from = p.zone->instant_of_civil(civil(job.start.JD));
+    const long long until = p.zone->instant_of_civil(civil(job.end.JD + 1));
+    if (const auto change = p.zone->next_change(from, until)) {
+      throw UsageError("--tz " + tz_ + " changes its offset on " +
+                       iso_time(static_cast<double>(*change), p.zone->offset_at(*change), "GRG").substr(0, 10) +
+                       ", within the range; a printed report keeps one offset: give a range on one side of "
+                       "the change, or --format csv or json");
+    }
+  }
+  return p;
+}
+
+int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostream& err) {
+  const Plan p = plan(shared);
+  if (shared.station.empty()) throw UsageError(std::string(report_option(p.report)) + " needs a STATION (a station file)");
+
+  // The stations, in the order given.
+  bool failed = false;
+  const std::filesystem::path folder = stations_folder();
+  std::vector<StationFile> files;
+  for (const std::string& argument : shared.station) {
+    try {
+      for (StationFile& f : find_stations(argument, folder)) files.push_back(std::move(f));
+    } catch (const StationNotFound& e) {
+      err << "korvel: " << e.what() << "\n";
+      failed = true;
+    }
+  }
+  if ((p.format == Format::Svg || p.format == Format::Png) && files.size() > 1)
+    throw UsageError("a picture is of one station; " + std::to_string(files.size()) + " were given");
+
+  std::vector<Job> jobs;
+  for (const StationFile& f : files) {
+    Job job = p.job;
+    job.file = f.name;
+    job.path = f.path.string();
+    try {
+      job.station = load_station(f.path);
+    } catch (const con::Failure& e) {
+      err << "korvel: " << f.name << ": " << failure_text(e) << "\n";
+      failed = true;
+      continue;
+    }
+    const Station& st = job.station;
+    if (p.report == Report::Now) {
+      // The frame's date of now, and the time of day on it.
+      const double now = static_cast<double>(p.now);
+      if (p.zone) {
+        const double civil_jd = std::floor((now + static_cast<double>(p.zone->offset_at(p.now))) / kSecondsPerDay) +
+                                kUnixEpochJd;
+        job.clock = Clock::zone_time(st, *p.zone, civil_jd);
+      } else {
+        job.clock = p.utc ? Clock::utc(st) : Clock::station_time(st, p.dst);
+      }
+      DATEREC d;
+      d.CAL = "XXX";
+      d.JD = std::floor(job.clock.frame_jd(now) - 0.5) + 0.5;
+      JDTODATE(d);
+      const long long second = std::llround(now + static_cast<double>(job.clock.frame_offset()) -
+                                            (d.JD - kUnixEpochJd) * kSecondsPerDay);
+      job.at_date = job.start = job.end = d;
+      job.at_hour = static_cast<int>(second / 3600);
+      job.at_minutes = static_cast<double>(second % 3600) / 60.0;
+    } else if (p.zone) {
+      job.clock = Clock::zone_time(st, *p.zone, job.start.JD);
+    } else {
+      job.clock = p.utc ? Clock::utc(st) : Clock::station_time(st, p.dst);
+    }
+    jobs.push_back(std::move(job));
+  }
+
+  // One thread a station, the cores shared among them; a long extreme
+  // search of a lone station walks on all of them.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  for (Job& job : jobs) job.search_threads = std::max<unsigned>(1, cores / static_cast<unsigned>(std::max<size_t>(jobs.size(), 1)));
+  const bool to_file = out_option_->count() > 0;
+  std::string collected;
+  cli::json docs = cli::json::array();
+  bool header_written = false, first_text = true, pipe_closed = false;
+  int write_error = 0;
+  const auto write = [&](const std::string& bytes) {
+    if (to_file) {
+      collected += bytes;
+      return;
+    }
+    errno = 0;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      pipe_closed = true;
+      write_error = errno;
+    }
+  };
+  if (!jobs.empty()) {
+    OrderedRunner runner(jobs.size(), cores, [&](size_t i) { return make_piece(jobs[i], p.format); });
+    for (size_t i = 0; i < jobs.size() && !pipe_closed; ++i) {
+      Piece piece = runner.next();
+      if (!piece.error.empty()) {
+        err << "korvel: " << piece.error << "\n";
+        failed = true;
+        continue;
+      }
+      switch (p.format) {
+        case Format::Json: docs.push_back(std::move(piece.doc)); break;
+        case Format::Csv:
+          if (!header_written) write(csv_header(p.report));
+          header_written = true;
+          write(piece.text);
+          break;
+        case Format::Text:
+          write((first_text ? "" : "\n") + piece.text);
+          first_text = false;
+          break;
+        default: write(piece.text); break;
+      }
+    }
+    if (pipe_closed) runner.stop();
+  }
+  if (p.format == Format::Json && !docs.empty()) {
+    // One station named gives one document; several, or a pattern, an array.
+    const bool one = shared.station.size() == 1 && shared.station.front().find_first_of("*?[") == std::string::npos;
+    write(cli::json_document(one ? docs.front() : docs));
+  }
+  if (pipe_closed) {
+    // The reader went away (a closed pipe): nothing more to say to it.
+    if (write_error == EPIPE) return cli::kStatusOk;
+    err << "korvel: cannot write the output\n";
+    return cli::kStatusFailure;
+  }
+  if (to_file) {
+    if (failed) {
+      err << "korvel: " << out_ << " not written\n";
+      return cli::kStatusFailure;
+    }
+    try {
+      sf::replace_file(out_, collected, kPlaceBatchOutput);
+    } catch (const con::Failure& f) {
+      err << "korvel: " << out_ << ": " << failure_text(f) << "\n";
+      return cli::kStatusFailure;
+    }
+  }
+  return failed ? cli::kStatusFailure : cli::kStatusOk;
+}
+
+}  // namespace reports

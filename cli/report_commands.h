@@ -1,0 +1,48 @@
+// The report commands of the command line: the menu's reports (highs and
+// lows, hourly values, values at given times, the extreme search, the
+// constituent factors, the plot) and the value now, for one station or
+// several, written as the menu's printed output, text, CSV, JSON or a
+// picture.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/report_job.h"
+#include "cli/command_line.h"
+
+namespace CLI {
+class Option;
+}
+
+namespace reports {
+
+class ReportCommands : public cli::CommandSet {
+ public:
+  void add_options(CLI::App& app) override;
+  std::vector<std::string> commands() const override;
+  std::string examples() const override;
+  bool selected() const override;
+  int run(const cli::Shared& shared, std::ostream& out, std::ostream& err) override;
+
+ private:
+  // The report asked for, after checking that there is one.
+  Report report() const;
+  // The jobs' common part from the options; throws cli::UsageError.
+  struct Plan;
+  Plan plan(const cli::Shared& shared) const;
+
+  struct ReportOption {
+    Report report;
+    CLI::Option* option = nullptr;
+  };
+  std::vector<ReportOption> reports_;
+  bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false;
+  std::string at_, every_, from_, to_, calendar_, tz_, out_, size_;
+  bool dst_ = false, utc_ = false, one_per_line_ = false, each_record_ = false;
+  CLI::Option *every_option_ = nullptr, *from_option_ = nullptr, *to_option_ = nullptr,
+              *calendar_option_ = nullptr, *tz_option_ = nullptr, *out_option_ = nullptr,
+              *size_option_ = nullptr;
+};
+
+}  // namespace reports

@@ -1,0 +1,64 @@
+// One station's report as the command line asks for it: which report, the
+// station, the range and the settings, everything its computation and its
+// formatting read.
+#pragma once
+#include <string>
+
+#include "console/system_date.h"
+#include "cli/times.h"
+#include "engine/calendar.h"
+#include "engine/station.h"
+
+namespace reports {
+
+// The reports, with the menu command each one is.
+enum class Report {
+  HighsLows,  // A
+  Hourly,     // B
+  At,         // D, one time or a series
+  Extremes,   // O
+  Factors,    // M
+  Plot,       // C; or a picture
+  Now,        // the value now and the next high and low (no menu command)
+};
+
+// The option that asks for a report ("--highs-lows"), and its name in JSON
+// ("highs-lows").
+const char* report_option(Report report);
+const char* report_name(Report report);
+
+struct Job {
+  Report report = Report::HighsLows;
+  Station station;   // as read from its file (before --metric)
+  std::string file;  // the station file's name, for messages and the station column
+  std::string path;  // where it was read from
+
+  // The range: 0 h of the start and end dates in the frame of the clock,
+  // in the report's calendar (DSTART and DEND of the menu).
+  DATEREC start, end;
+  Clock clock;
+
+  bool metric = false;        // menu J at a tide station
+  bool one_per_line = false;  // menu K's layout of one value per line
+  bool each_record = false;   // the extreme search's "print each new extreme"
+
+  // The values report: its first time (a date of the frame, the hour and
+  // the minutes); a series has an interval in minutes (0: one time) and a
+  // number of values. interval_text is the interval as typed.
+  DATEREC at_date;
+  int at_hour = 0;
+  double at_minutes = 0;
+  double interval = 0;
+  std::string interval_text;
+  int count = 1;
+
+  // The plot: minutes between samples.
+  double sample_minutes = 30;
+  // A picture's size in pixels.
+  int width = 1200, height = 500;
+
+  con::SystemDate today;  // the date in header line 1
+  unsigned search_threads = 0;  // threads of the extreme search (0: one per core)
+};
+
+}  // namespace reports

@@ -1,0 +1,99 @@
+#include "cli/station_lookup.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "base/format.h"
+#include "base/places.h"
+#include "stationfile/dosfiles.h"
+#include "stationfile/stationfile.h"
+
+namespace reports {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+bool is_station_file_name(const std::string& name) {
+  const std::string up = con::upper(name);
+  return up.size() > 4 && (up.ends_with(".TD4") || up.ends_with(".CR4"));
+}
+
+// The file of this name in a folder, letter case free.
+std::optional<fs::path> file_in(const fs::path& folder, const std::string& name) {
+  if (is_file(folder / name)) return folder / name;
+  std::error_code ec;
+  const std::string wanted = con::upper(name);
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    if (con::upper(e.path().filename().string()) == wanted && is_file(e.path())) return e.path();
+  }
+  return std::nullopt;
+}
+
+// The name, and without an extension also the name with .TD4 and .CR4.
+std::vector<std::string> spellings(const std::string& name) {
+  if (fs::path(name).has_extension()) return {name};
+  return {name, name + ".TD4", name + ".CR4"};
+}
+
+// The station files of a folder that the pattern matches.
+std::vector<StationFile> matches(const fs::path& folder, const std::string& pattern) {
+  std::vector<StationFile> found;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (is_station_file_name(name) && fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0 && is_file(e.path()))
+      found.push_back({name, folder.empty() ? fs::path(name) : folder / name});
+  }
+  std::sort(found.begin(), found.end(), [](const StationFile& a, const StationFile& b) { return a.name < b.name; });
+  return found;
+}
+
+}  // namespace
+
+fs::path stations_folder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (exe.parent_path() / KORVEL_INSTALLED_STATIONS).lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+  return KORVEL_SOURCE_STATIONS;
+}
+
+std::vector<StationFile> find_stations(const std::string& argument, const fs::path& folder) {
+  const fs::path given(argument);
+  if (argument.find_first_of("*?[") != std::string::npos) {
+    const std::string pattern = given.filename().string();
+    std::vector<StationFile> found = matches(given.parent_path(), pattern);
+    if (found.empty() && !given.has_parent_path()) found = matches(folder, pattern);
+    if (found.empty()) throw StationNotFound("no station file matches " + argument);
+    return found;
+  }
+  if (is_file(given)) return {{given.filename().string(), given}};
+  if (!argument.empty()) {
+    for (const fs::path& where : {fs::path("."), folder}) {
+      if (given.has_parent_path() && where != fs::path(".")) break;
+      for (const std::string& name : spellings(argument)) {
+        const fs::path dir = where / given.parent_path();
+        if (const auto path = file_in(dir, fs::path(name).filename().string()))
+          return {{path->filename().string(), where == fs::path(".") ? path->lexically_normal() : *path}};
+      }
+    }
+  }
+  throw StationNotFound(argument + ": no such station file here or in " + folder.string());
+}
+
+Station load_station(const fs::path& path) {
+  std::istringstream in(sf::read_file(path, kPlaceBatchStation));
+  return sf::read_station(in);
+}
+
+}  // namespace reports

@@ -1,0 +1,191 @@
+// The speeds, node factors and equilibrium arguments of the 64 constituents
+// for the interval of the last ASTROEL, and the station's factored amplitudes
+// and phases.
+#include "engine/constituents.h"
+
+#include <cmath>
+
+#include "engine/angles.h"
+
+namespace {
+
+constexpr double kTRate = 0.2617993877991494;  // pi / 12: 15 degrees per hour
+
+// Node factor of a constituent, as a product of the basic factors.
+enum class Node {
+  One,
+  M2, M2sq, M2cube, M2pow4, M2pow1_5,
+  O1, O1sq, OO1, J1, MM, MF, K1, K2,
+  M2K1, M2sqK1, M2O1, M2K2, M2sqK2, K1J1, O1P1,
+  O1Qa,  // M1: f(O1) / Qa
+  M2Ra,  // L2: f(M2) / Ra
+};
+
+// One row of the constituent table: V as coefficients of T, s, h, p, p1 and a
+// constant in degrees; u as coefficients of xi, nu, nu', nu'', Qu, R; f.
+struct Constituent {
+  signed char T, s, h, p, p1;
+  short deg;
+  signed char xi, nu, nu1, nu2, Qu, R;
+  Node f;
+};
+
+// clang-format off
+constexpr Constituent kTable[65] = {
+    {},
+    //  T   s   h   p  p1   deg    xi  nu nu' nu'' Qu  R
+    { 2, -2,  2,  0,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       //  1 M2
+    { 2,  0,  0,  0,  0,    0,    0,  0,  0,  0,  0,  0, Node::One},      //  2 S2
+    { 2, -3,  2,  1,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       //  3 N2
+    { 1,  0,  1,  0,  0,  -90,    0,  0, -1,  0,  0,  0, Node::K1},       //  4 K1
+    { 4, -4,  4,  0,  0,    0,    4, -4,  0,  0,  0,  0, Node::M2sq},     //  5 M4
+    { 1, -2,  1,  0,  0,   90,    2, -1,  0,  0,  0,  0, Node::O1},       //  6 O1
+    { 6, -6,  6,  0,  0,    0,    6, -6,  0,  0,  0,  0, Node::M2cube},   //  7 M6
+    { 3, -2,  3,  0,  0,  -90,    2, -2, -1,  0,  0,  0, Node::M2K1},     //  8 MK3
+    { 4,  0,  0,  0,  0,    0,    0,  0,  0,  0,  0,  0, Node::One},      //  9 S4
+    { 4, -5,  4,  1,  0,    0,    4, -4,  0,  0,  0,  0, Node::M2sq},     // 10 MN4
+    { 2, -3,  4, -1,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       // 11 NU2
+    { 6,  0,  0,  0,  0,    0,    0,  0,  0,  0,  0,  0, Node::One},      // 12 S6
+    { 2, -4,  4,  0,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       // 13 MU2
+    { 2, -4,  2,  2,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       // 14 2N2
+    { 1,  2,  1,  0,  0,  -90,   -2, -1,  0,  0,  0,  0, Node::OO1},      // 15 OO1
+    { 2, -1,  0,  1,  0,  180,    2, -2,  0,  0,  0,  0, Node::M2},       // 16 LDA2
+    { 1,  0,  0,  0,  0,    0,    0,  0,  0,  0,  0,  0, Node::One},      // 17 S1
+    { 1, -1,  1,  1,  0,  -90,    0, -1,  0,  0, -1,  0, Node::O1Qa},     // 18 M1
+    { 1,  1,  1, -1,  0,  -90,    0, -1,  0,  0,  0,  0, Node::J1},       // 19 J1
+    { 0,  1,  0, -1,  0,    0,    0,  0,  0,  0,  0,  0, Node::MM},       // 20 MM
+    { 0,  0,  2,  0,  0,    0,    0,  0,  0,  0,  0,  0, Node::One},      // 21 SSA
+    { 0,  0,  1,  0,  0,    0,    0,  0,  0,  0,  0,  0, Node::One},      // 22 SA
+    { 0,  2, -2,  0,  0,    0,   -2,  2,  0,  0,  0,  0, Node::M2},       // 23 MSF
+    { 0,  2,  0,  0,  0,    0,   -2,  0,  0,  0,  0,  0, Node::MF},       // 24 MF
+    { 1, -3,  3, -1,  0,   90,    2, -1,  0,  0,  0,  0, Node::O1},       // 25 RHO1
+    { 1, -3,  1,  1,  0,   90,    2, -1,  0,  0,  0,  0, Node::O1},       // 26 Q1
+    { 2,  0, -1,  0,  1,    0,    0,  0,  0,  0,  0,  0, Node::One},      // 27 T2
+    { 2,  0,  1,  0, -1,  180,    0,  0,  0,  0,  0,  0, Node::One},      // 28 R2
+    { 1, -4,  1,  2,  0,   90,    2, -1,  0,  0,  0,  0, Node::O1},       // 29 2Q1
+    { 1,  0, -1,  0,  0,   90,    0,  0,  0,  0,  0,  0, Node::One},      // 30 P1
+    { 2,  2, -2,  0,  0,    0,   -2,  2,  0,  0,  0,  0, Node::M2},       // 31 2SM2
+    { 3, -3,  3,  0,  0,    0,    3, -3,  0,  0,  0,  0, Node::M2pow1_5}, // 32 M3
+    { 2, -1,  2, -1,  0,  180,    2, -2,  0,  0,  0, -1, Node::M2Ra},     // 33 L2
+    { 3, -4,  3,  0,  0,   90,    4, -4,  1,  0,  0,  0, Node::M2sqK1},   // 34 2MK3
+    { 2,  0,  2,  0,  0,    0,    0,  0,  0, -2,  0,  0, Node::K2},       // 35 K2
+    { 8, -8,  8,  0,  0,    0,    8, -8,  0,  0,  0,  0, Node::M2pow4},   // 36 M8
+    { 4, -2,  2,  0,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       // 37 MS4
+    { 1, -4,  3,  0,  0,   90,    2, -1,  0,  0,  0,  0, Node::O1},       // 38 SIG1
+    { 1, -2,  3,  0,  0,  -90,    0, -1,  0,  0,  0,  0, Node::J1},       // 39 MP1
+    { 1, -1,  1,  1,  0,  -90,    0, -1,  0,  0,  0,  0, Node::M2O1},     // 40 NO1
+    { 1, -1,  3, -1,  0,  -90,    0, -1,  0,  0,  0,  0, Node::J1},       // 41 CHI1
+    { 1,  0, -2,  0,  1,   90,    0,  0,  0,  0,  0,  0, Node::One},      // 42 PI1
+    { 1,  0,  2,  0, -1,  -90,    0,  0,  0,  0,  0,  0, Node::One},      // 43 PSI1
+    { 1,  0,  3,  0,  0,  -90,    0,  0,  0,  0,  0,  0, Node::One},      // 44 PHI1
+    { 1,  1, -1,  1,  0,  -90,    0, -1,  0,  0,  0,  0, Node::J1},       // 45 THE1
+    { 1,  2, -1,  0,  0,  -90,    0, -1,  0,  0,  0,  0, Node::J1},       // 46 SO1
+    { 2, -5,  2,  1,  0,  180,    4, -2,  0,  0,  0,  0, Node::O1sq},     // 47 OQ2 = O1 + Q1
+    { 2, -5,  4,  1,  0,    0,    4, -4,  0,  0,  0,  0, Node::M2sq},     // 48 MNS2
+    { 2, -2,  0,  0,  0,  180,    2, -1,  0,  0,  0,  0, Node::O1P1},     // 49 OP2
+    { 2, -2,  4,  0,  0,    0,    2, -2,  0, -2,  0,  0, Node::M2K2},     // 50 MKS2
+    { 2,  1,  0, -1,  0,    0,    0,  0,  0,  0,  0,  0, Node::M2sq},     // 51 MSN2
+    { 2,  1,  2, -1,  0, -180,    0, -1, -1,  0,  0,  0, Node::K1J1},     // 52 KJ2
+    { 3, -4,  3,  0,  0,   90,    4, -3,  0,  0,  0,  0, Node::M2O1},     // 53 MO3
+    { 3, -2,  1,  0,  0,   90,    2, -1,  0,  0,  0,  0, Node::O1},       // 54 SO3
+    { 3,  0,  1,  0,  0,  -90,    0,  0, -1,  0,  0,  0, Node::K1},       // 55 SK3
+    { 4, -3,  2,  1,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       // 56 SN4
+    { 4, -2,  4,  0,  0,    0,    2, -2,  0, -2,  0,  0, Node::M2K2},     // 57 MK4
+    { 4,  0,  2,  0,  0,    0,    0,  0,  0, -2,  0,  0, Node::K2},       // 58 SK4
+    { 6, -7,  6,  1,  0,    0,    6, -6,  0,  0,  0,  0, Node::M2cube},   // 59 2MN6
+    { 6, -5,  4,  1,  0,    0,    4, -4,  0,  0,  0,  0, Node::M2sq},     // 60 MSN6
+    { 6, -4,  4,  0,  0,    0,    4, -4,  0,  0,  0,  0, Node::M2sq},     // 61 2MS6
+    { 6, -4,  6,  0,  0,    0,    4, -4,  0, -2,  0,  0, Node::M2sqK2},   // 62 2MK6
+    { 6, -2,  2,  0,  0,    0,    2, -2,  0,  0,  0,  0, Node::M2},       // 63 2SM6
+    { 6, -2,  4,  0,  0,    0,    2, -2,  0, -2,  0,  0, Node::M2K2},     // 64 MSK6
+};
+// clang-format on
+
+// The basic node factors of the interval (Schureman's formulas for the
+// lunar constituents; K1 and K2 from their combined and mean amplitude terms).
+struct NodeFactors {
+  double M2, O1, OO1, J1, MM, MF, K1, K2, P1, Qa, Ra;
+};
+
+NodeFactors node_factors(const Engine& e) {
+  const double I = e.ASTRO[14];
+  const double w = e.ELEM[6];
+  const double i = e.ELEM[7];
+  const double sinI = e.SINI;
+  const double sini2 = std::sin(i) * std::sin(i);
+  const double cosi2 = std::cos(i / 2);
+  const double cosi2_4 = std::pow(cosi2, 4);
+  const double sinw = std::sin(w);
+  NodeFactors n{};
+  n.M2 = std::pow(std::cos(I / 2) / (cosi2 * std::cos(w / 2)), 4);
+  n.O1 = sinI * std::pow(std::cos(I / 2), 2) / (sinw * std::pow(std::cos(w / 2), 2) * cosi2_4);
+  n.OO1 = sinI * std::pow(std::sin(I / 2), 2) / (sinw * std::pow(std::sin(w / 2), 2) * cosi2_4);
+  n.J1 = std::sin(2 * I) / (std::sin(2 * w) * (1 - 1.5 * sini2));
+  n.MM = (2.0 / 3.0 - sinI * sinI) / ((2.0 / 3.0 - sinw * sinw) * (1 - 1.5 * sini2));
+  n.MF = sinI * sinI / (sinw * sinw * cosi2_4);
+  n.K1 = e.ASTRO[15] / e.ASTRO[16];
+  n.K2 = e.ASTRO[17] / e.ASTRO[18];
+  n.P1 = 1;
+  n.Qa = e.QAINV;
+  n.Ra = e.RAINV;
+  return n;
+}
+
+double node_factor(Node f, const NodeFactors& n) {
+  switch (f) {
+    case Node::One: return 1;
+    case Node::M2: return n.M2;
+    case Node::M2sq: return n.M2 * n.M2;
+    case Node::M2cube: return n.M2 * n.M2 * n.M2;
+    case Node::M2pow4: return n.M2 * n.M2 * n.M2 * n.M2;
+    case Node::M2pow1_5: return std::pow(n.M2, 1.5);
+    case Node::O1: return n.O1;
+    case Node::O1sq: return n.O1 * n.O1;
+    case Node::OO1: return n.OO1;
+    case Node::J1: return n.J1;
+    case Node::MM: return n.MM;
+    case Node::MF: return n.MF;
+    case Node::K1: return n.K1;
+    case Node::K2: return n.K2;
+    case Node::M2K1: return n.M2 * n.K1;
+    case Node::M2sqK1: return n.M2 * n.M2 * n.K1;
+    case Node::M2O1: return n.M2 * n.O1;
+    case Node::M2K2: return n.M2 * n.K2;
+    case Node::M2sqK2: return n.M2 * n.M2 * n.K2;
+    case Node::K1J1: return n.K1 * n.J1;
+    case Node::O1P1: return n.O1 * n.P1;
+    case Node::O1Qa: return n.O1 * n.Qa;
+    case Node::M2Ra: return n.M2 * n.Ra;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void CONPREP(Engine& e, const Station& st) {
+  const double T0 = RADNORM(12 * kTRate);  // pi: the mean sun's hour angle at 0 h
+  const double s = e.ELEM[1], h = e.ELEM[2], p = e.ELEM[3], p1 = e.ELEM[4];
+  const double xi = e.ASTRO[8], nu = e.ASTRO[9], nu1 = e.ASTRO[10], nu2 = e.ASTRO[11];
+  const double Qu = e.ASTRO[12], R = e.ASTRO[13];
+
+  for (int k = 1; k <= 64; ++k) {
+    const Constituent& c = kTable[k];
+    const double V0 = c.T * T0 + c.s * s + c.h * h + c.p * p + c.p1 * p1 + (c.deg / 90) * kHalfPi;
+    const double u = c.xi * xi + c.nu * nu + c.nu1 * nu1 + c.nu2 * nu2 + c.Qu * Qu + c.R * R;
+    e.EQARG[k] = V0 + u;
+    e.SPEED[k] = c.T * kTRate + c.s * e.ASTRO[1] + c.h * e.ASTRO[2] + c.p * e.ASTRO[3] +
+                 c.p1 * e.ASTRO[4];
+  }
+  for (int k = 1; k <= 64; ++k) e.EQARG[k] = RADNORM(e.EQARG[k]);
+
+  const NodeFactors n = node_factors(e);
+  for (int k = 1; k <= 64; ++k) e.FNODE[k] = node_factor(kTable[k].f, n);
+
+  e.SUMAMP = 0;
+  for (int k = 1; k <= 64; ++k) {
+    e.FAMP[k] = e.FNODE[k] * st.AMP[k];
+    e.PHASE[k] = e.EQARG[k] - st.EPOCH[k] * kDegToRad;
+    e.SUMAMP += e.FAMP[k];
+  }
+  if (st.KTIDTYP == 2) e.SUMAMP = std::sqrt(e.SUMAMP);
+}
