@@ -77,6 +77,12 @@ json settings_json(const Job& job) {
     case Report::Plot: j["sample_minutes"] = job.sample_minutes; break;
     default: break;
   }
+  if (job.report == Report::Events || job.events.any_besides_extremes()) {
+    j["slack"] = job.events.slack;
+    j["crossings"] = job.events.levels;
+    j["sun"] = job.events.sun;
+    j["moon"] = job.events.moon;
+  }
   return j;
 }
 
@@ -117,7 +123,7 @@ std::string csv_lines(const Job& job, const Result& result) {
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
     std::vector<std::string> fields = {job.file, iso_time(r.instant, job.clock, job.start.CAL), kind_name(r.kind),
-                                       value_text(r.value), units};
+                                       has_value(r.kind) ? value_text(r.value) : "", has_value(r.kind) ? units : ""};
     if (has_rates(job.report)) {
       fields.push_back(value_text(r.rate));
       fields.push_back(value_text(r.acceleration));
@@ -157,7 +163,7 @@ json json_report(const Job& job, const Result& result) {
     json row;
     row["time"] = iso_time(r.instant, job.clock, job.start.CAL);
     row["kind"] = kind_name(r.kind);
-    row["value"] = rounded(r.value, kValueDecimals);
+    row["value"] = has_value(r.kind) ? json(rounded(r.value, kValueDecimals)) : json(nullptr);
     if (has_rates(job.report)) {
       row["rate"] = rounded(r.rate, kValueDecimals);
       row["acceleration"] = rounded(r.acceleration, kValueDecimals);
@@ -175,10 +181,12 @@ std::string now_text(const Job& job, const Result& result) {
   std::string out = station_name(st) + " (" + job.file + ")\n";
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
-    const std::string what = i == 0 ? "now" : std::string("next ") + kind_name(r.kind);
+    const bool slack = r.kind == Kind::SlackBeforeFlood || r.kind == Kind::SlackBeforeEbb;
+    const std::string what = i == 0 ? "now" : slack ? "next slack" : std::string("next ") + kind_name(r.kind);
     std::string line = "  " + what + std::string(12 - std::min<size_t>(11, what.size()), ' ') +
                        iso_time(r.instant, job.clock, job.start.CAL) + number("%9.2f", r.value) + " " + units;
     if (i == 0) line += "  " + state_of(st, r);
+    if (slack) line += r.kind == Kind::SlackBeforeFlood ? "  before flood" : "  before ebb";
     out += line + "\n";
   }
   return out;

@@ -98,7 +98,8 @@ std::string answers(const Job& job) {
       keys += job.interval > 0 ? "M\n" + job.interval_text + "\n" + std::to_string(job.count) + "\n" : "S\n";
       return keys + given_time_field(job) + "\nQ\n";
     }
-    case Report::Now: break;
+    case Report::Now:
+    case Report::Events: break;
   }
   throw std::logic_error("the value now has no printed form");
 }
@@ -111,7 +112,8 @@ void run_report(Program& P, Report report) {
     case Report::At: GIVENTAB(P); return;
     case Report::Extremes: EXTSRCH(P); return;
     case Report::Factors: CONDSP(P); return;
-    case Report::Now: break;
+    case Report::Now:
+    case Report::Events: break;
   }
   throw std::logic_error("the value now has no printed form");
 }

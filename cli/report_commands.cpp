@@ -19,6 +19,7 @@
 #include "base/failure.h"
 #include "base/places.h"
 #include "console/system_date.h"
+#include "cli/event_formats.h"
 #include "cli/formats.h"
 #include "cli/printed.h"
 #include "cli/station_lookup.h"
@@ -93,6 +94,7 @@ std::optional<Format> format_of_extension(const std::string& file) {
   if (ext == ".json") return Format::Json;
   if (ext == ".svg") return Format::Svg;
   if (ext == ".png") return Format::Png;
+  if (ext == ".ics") return Format::Ics;
   return std::nullopt;
 }
 
@@ -100,6 +102,7 @@ std::optional<Format> format_of_extension(const std::string& file) {
 struct Piece {
   std::string text;
   cli::json doc;
+  std::vector<Row> rows;  // for a calendar
   std::string error;
 };
 
@@ -160,8 +163,11 @@ Piece make_piece(const Job& job, Format format) {
     switch (format) {
       case Format::Print: piece.text = printed_report(job); break;
       case Format::Text:
-        piece.text = job.report == Report::Now ? now_text(job, compute(job)) : printed_as_text(printed_report(job));
+        piece.text = job.report == Report::Now      ? now_text(job, compute(job))
+                     : job.report == Report::Events ? events_text(job, compute(job).rows)
+                                                    : printed_as_text(printed_report(job));
         break;
+      case Format::Ics: piece.rows = compute(job).rows; break;
       case Format::Csv: piece.text = csv_lines(job, compute(job)); break;
       case Format::Json: piece.doc = json_report(job, compute(job)); break;
       case Format::Svg: piece.text = picture_bytes(job, false); break;
@@ -185,6 +191,7 @@ const char* report_option(Report report) {
     case Report::Extremes: return "--extremes";
     case Report::Factors: return "--factors";
     case Report::Plot: return "--plot";
+    case Report::Events: return "--events";
     case Report::Now: break;
   }
   return "--now";
@@ -203,7 +210,7 @@ struct ReportCommands::Plan {
 };
 
 std::vector<std::string> ReportCommands::commands() const {
-  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now"};
+  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now", "--events"};
 }
 
 std::string ReportCommands::examples() const {
@@ -230,7 +237,19 @@ void ReportCommands::add_options(CLI::App& app) {
   flag(Report::Extremes, "--extremes", extremes_, "Report: the extreme high, low and range of the range (menu O)");
   flag(Report::Factors, "--factors", factors_, "Report: the constituent factors at the start of the range (menu M)");
   flag(Report::Plot, "--plot", plot_, "Report: the curve (menu C), or with --format svg or png a picture");
-  flag(Report::Now, "--now", now_, "Report: the value now, rising or falling, and the next high and low");
+  flag(Report::Now, "--now", now_,
+       "Report: the value now, rising or falling, and the next high and low (and slack water at a current station)");
+  flag(Report::Events, "--events", events_,
+       "Report: the highs and lows, slack water, the --crossing levels, sunrise and sunset, moonrise and moonset "
+       "and the moon's phases, each to the second (text, csv, json or ics)");
+  slack_option_ = app.add_flag("--slack", slack_, "With --highs-lows: slack water at a current station too");
+  sun_option_ = app.add_flag("--sun", sun_, "With --highs-lows: sunrise and sunset too");
+  moon_option_ = app.add_flag("--moon", moon_, "With --highs-lows: moonrise, moonset and the moon's phases too");
+  crossing_option_ = app.add_option("--crossing", crossings_,
+                                    "With --events or --highs-lows: the times the water rises or falls through "
+                                    "LEVEL (the report's units above its datum); may be repeated")
+                         ->type_name("LEVEL")
+                         ->allow_extra_args(false);
   every_option_ = app.add_option("--every", every_,
                                  "With --at: a value every MINUTES (with --count); with --plot: minutes between samples")
                       ->type_name("MINUTES");
@@ -285,6 +304,10 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     p.format = format_of_extension(out_).value_or(Format::Text);
   if ((p.format == Format::Svg || p.format == Format::Png) && r != Report::Plot)
     throw UsageError(std::string("--format ") + cli::format_name(p.format) + " goes with --plot");
+  if (p.format == Format::Ics && r != Report::Events && r != Report::HighsLows)
+    throw UsageError("--format ics goes with --events or --highs-lows");
+  if (p.format == Format::Print && r == Report::Events)
+    throw UsageError("--events has no printed form: give text, csv, json or ics");
   if (p.format == Format::Print && r == Report::Now) throw UsageError("--now has no printed form: give text, csv or json");
   if (out_option_->count() > 0 && out_.empty()) throw UsageError("--out needs a file name");
 
@@ -304,12 +327,37 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
   if (size_option_->count() > 0 && p.format != Format::Svg && p.format != Format::Png)
     throw goes_with("--size", "--format svg or png");
   if (int(dst_) + int(utc_) + int(tz_option_->count() > 0) > 1) throw UsageError("give one of --dst, --utc and --tz");
+  for (CLI::Option* extra : {slack_option_, sun_option_, moon_option_}) {
+    if (extra->count() == 0) continue;
+    if (r != Report::HighsLows) throw goes_with(extra->get_name(), "--highs-lows (--events has them all)");
+  }
+  if (crossing_option_->count() > 0 && r != Report::HighsLows && r != Report::Events)
+    throw goes_with("--crossing", "--events or --highs-lows");
+  const bool extras = slack_ || sun_ || moon_ || crossing_option_->count() > 0;
+  if (extras && r == Report::HighsLows && (p.format == Format::Print || p.format == Format::Text))
+    throw UsageError("the printed table of highs and lows has no room for other events: give --format csv, json "
+                     "or ics, or --events for a list");
 
   Job& job = p.job;
   job.report = r;
   job.metric = shared.metric;
   job.one_per_line = one_per_line_;
   job.each_record = each_record_;
+  for (const std::string& text : crossings_) {
+    double level = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), level);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(level) ||
+        std::fabs(level) > 1000)
+      throw UsageError("--crossing " + text + ": not a level (a number of the report's units, such as 5.0 or -0.5)");
+    job.events.levels.push_back(level);
+  }
+  if (r == Report::Events) {
+    job.events.slack = job.events.sun = job.events.moon = true;
+  } else {
+    job.events.slack = slack_;
+    job.events.sun = sun_;
+    job.events.moon = moon_;
+  }
   job.today = con::system_date();
   p.dst = dst_;
   p.utc = utc_;
@@ -392,7 +440,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
   }
 
   // The printed layouts have one offset for a whole report.
-  if (p.zone && (p.format == Format::Print || p.format == Format::Text) && r != Report::Now) {
+  if (p.zone && (p.format == Format::Print || p.format == Format::Text) && r != Report::Now && r != Report::Events) {
     const auto civil = [](double jd) { return std::llround((jd - kUnixEpochJd) * kSecondsPerDay); };
     const long long from = p.zone->instant_of_civil(civil(job.start.JD));
     const long long until = p.zone->instant_of_civil(civil(job.end.JD + 1));
@@ -472,6 +520,8 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
   const bool to_file = out_option_->count() > 0;
   std::string collected;
   cli::json docs = cli::json::array();
+  std::vector<std::vector<Row>> calendar_rows;  // --format ics: every station's rows, for one calendar
+  std::vector<const Job*> calendar_jobs;
   bool header_written = false, first_text = true, pipe_closed = false;
   int write_error = 0;
   const auto write = [&](const std::string& bytes) {
@@ -498,6 +548,10 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
       }
       switch (p.format) {
         case Format::Json: docs.push_back(std::move(piece.doc)); break;
+        case Format::Ics:
+          calendar_rows.push_back(std::move(piece.rows));
+          calendar_jobs.push_back(&jobs[i]);
+          break;
         case Format::Csv:
           if (!header_written) write(csv_header(p.report));
           header_written = true;
@@ -516,6 +570,11 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     // One station named gives one document; several, or a pattern, an array.
     const bool one = shared.station.size() == 1 && shared.station.front().find_first_of("*?[") == std::string::npos;
     write(cli::json_document(one ? docs.front() : docs));
+  }
+  if (p.format == Format::Ics && !calendar_jobs.empty()) {
+    std::vector<IcsStation> stations;
+    for (size_t i = 0; i < calendar_jobs.size(); ++i) stations.push_back({calendar_jobs[i], &calendar_rows[i]});
+    write(ics_calendar(stations, con::system_now()));
   }
   if (pipe_closed) {
     // The reader went away (a closed pipe): nothing more to say to it.

@@ -37,7 +37,12 @@ class ReportCommands : public cli::CommandSet {
     CLI::Option* option = nullptr;
   };
   std::vector<ReportOption> reports_;
-  bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false;
+  bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false,
+       events_ = false;
+  bool slack_ = false, sun_ = false, moon_ = false;
+  std::vector<std::string> crossings_;
+  CLI::Option *slack_option_ = nullptr, *sun_option_ = nullptr, *moon_option_ = nullptr,
+              *crossing_option_ = nullptr;
   std::string at_, every_, from_, to_, calendar_, tz_, out_, size_;
   bool dst_ = false, utc_ = false, one_per_line_ = false, each_record_ = false;
   CLI::Option *every_option_ = nullptr, *from_option_ = nullptr, *to_option_ = nullptr,

@@ -3,6 +3,7 @@
 // formatting read.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "console/system_date.h"
 #include "cli/times.h"
@@ -20,6 +21,17 @@ enum class Report {
   Factors,    // M
   Plot,       // C; or a picture
   Now,        // the value now and the next high and low (no menu command)
+  Events,     // the highs and lows with slack water, level crossings, sun and moon (no menu command)
+};
+
+// The events a report lists.
+struct EventsAsked {
+  bool extremes = true;        // the highs and lows (floods and ebbs)
+  bool slack = false;          // slack water, at a current station
+  bool sun = false;            // sunrise and sunset, polar day and night
+  bool moon = false;           // moonrise and moonset, the moon's phases
+  std::vector<double> levels;  // the levels whose crossings are asked for
+  bool any_besides_extremes() const { return slack || sun || moon || !levels.empty(); }
 };
 
 // The option that asks for a report ("--highs-lows"), and its name in JSON
@@ -41,6 +53,7 @@ struct Job {
   bool metric = false;        // menu J at a tide station
   bool one_per_line = false;  // menu K's layout of one value per line
   bool each_record = false;   // the extreme search's "print each new extreme"
+  EventsAsked events;         // the events report, and the extras of the highs and lows
 
   // The values report: its first time (a date of the frame, the hour and
   // the minutes); a series has an interval in minutes (0: one time) and a

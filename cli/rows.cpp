@@ -1,15 +1,20 @@
 #include "cli/rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 #include "base/numbers.h"
 #include "engine/evaluation.h"
 #include "engine/finder.h"
 #include "engine/records.h"
 #include "engine/search.h"
+#include "engine/sun_moon.h"
+#include "engine/tide_events.h"
 #include "engine/units.h"
 #include "korvel/report_io.h"
+#include "stationfile/stationfile.h"
 
 namespace reports {
 
@@ -29,14 +34,21 @@ struct Prepared {
   void evaluate(double thrs) {
     E.THRS = thrs;
     HGHTCALC(E, DCUR, dsthrs, station);
+    ++evaluations;
   }
   // The frame Julian day of the last evaluation.
   double jd() const { return DCUR.JD + E.THRS / 24.0; }
+  // The value at a frame Julian day.
+  double value_at(double jd) {
+    evaluate((jd - DCUR.JD) * 24.0);
+    return E.HRES[1];
+  }
 
   Station station;
   Engine E;
   DATEREC DCUR;
   double dsthrs;
+  std::uint64_t evaluations = 0;
 };
 
 Kind extreme_kind(const Station& st, int sign) {
@@ -49,8 +61,79 @@ Row row_at(const Job& job, double jd, Kind kind, const double* hres) {
   return {job.clock.instant_of_frame(jd), kind, hres[1], hres[2], hres[3]};
 }
 
-// The frame Julian day of 0 h of a date's civil time: the date's own
-// Julian day unless a zone's offset differs there from the frame's.
+double range_end_frame(const Job& job) { return frame_jd_of_civil(job, job.end.JD + 1.0); }
+
+// Slack water and level crossings are refined to a hundredth of a second.
+constexpr double kEventTolerance = 0.01 / kSecondsPerDay;  // days
+
+// The crossings of a level between turns at frame Julian days, as rows: at
+// level 0 of a current station slack water, else the water rising or
+// falling through the level.
+void add_crossings(const Job& job, Prepared& p, const std::vector<tide_events::Turn>& turns, double level,
+                   bool slack, std::vector<Row>& rows) {
+  const auto value_at = [&](double jd) { return p.value_at(jd); };
+  for (const tide_events::Crossing& c : tide_events::level_crossings(turns, level, value_at, kEventTolerance)) {
+    p.evaluate((c.t - p.DCUR.JD) * 24.0);
+    const Kind kind = slack ? (c.rising ? Kind::SlackBeforeFlood : Kind::SlackBeforeEbb)
+                            : (c.rising ? Kind::RisingThrough : Kind::FallingThrough);
+    Row r = row_at(job, c.t, kind, p.E.HRES);
+    r.value = level;
+    rows.push_back(r);
+  }
+}
+
+Kind sky_kind(sky::SkyKind k) {
+  switch (k) {
+    case sky::SkyKind::Sunrise: return Kind::Sunrise;
+    case sky::SkyKind::Sunset: return Kind::Sunset;
+    case sky::SkyKind::Moonrise: return Kind::Moonrise;
+    case sky::SkyKind::Moonset: return Kind::Moonset;
+    case sky::SkyKind::NewMoon: return Kind::NewMoon;
+    case sky::SkyKind::FirstQuarter: return Kind::FirstQuarter;
+    case sky::SkyKind::FullMoon: return Kind::FullMoon;
+    case sky::SkyKind::LastQuarter: break;
+  }
+  return Kind::LastQuarter;
+}
+
+double jd_ut_of(double instant) { return instant / kSecondsPerDay + kUnixEpochJd; }
+
+// The sun's and the moon's events at the station over [from, to) (frame
+// Julian days), and a row at 0 h of each day on which the sun neither
+// rises nor sets, saying whether it stays up or down.
+void add_sky(const Job& job, const Station& st, double from, double to, std::vector<Row>& rows) {
+  const std::optional<sf::Position> position = sf::name_line_position(st.STANAME);
+  if (!position) throw std::runtime_error("the station's name line gives no position for the sun and the moon");
+  const sky::Place place{position->latitude, position->longitude};
+  const double jd_from = jd_ut_of(job.clock.instant_of_frame(from)), jd_to = jd_ut_of(job.clock.instant_of_frame(to));
+  const auto add = [&](const std::vector<sky::SkyEvent>& events) {
+    for (const sky::SkyEvent& e : events)
+      rows.push_back({(e.jd - kUnixEpochJd) * kSecondsPerDay, sky_kind(e.kind), 0, 0, 0});
+  };
+  if (job.events.sun) {
+    const std::vector<sky::SkyEvent> sun = sky::sun_rise_set(place, jd_from, jd_to);
+    add(sun);
+    // The days without a sunrise or sunset.
+    for (double day = job.start.JD; day <= job.end.JD; day += 1.0) {
+      const double a = job.clock.instant_of_frame(frame_jd_of_civil(job, day));
+      const double b = job.clock.instant_of_frame(frame_jd_of_civil(job, day + 1.0));
+      const bool crossed = std::any_of(sun.begin(), sun.end(), [&](const sky::SkyEvent& e) {
+        const double t = (e.jd - kUnixEpochJd) * kSecondsPerDay;
+        return t >= a && t < b;
+      });
+      if (crossed) continue;
+      const bool up = sky::sun_limb_altitude(place, jd_ut_of(a)) > 0;
+      rows.push_back({a, up ? Kind::PolarDay : Kind::PolarNight, 0, 0, 0});
+    }
+  }
+  if (job.events.moon) {
+    add(sky::moon_rise_set(place, jd_from, jd_to));
+    add(sky::moon_phases(jd_from, jd_to));
+  }
+}
+
+}  // namespace
+
 double frame_jd_of_civil(const Job& job, double jd) {
   const auto& zone = job.clock.zone();
   if (!zone) return jd;
@@ -59,10 +142,6 @@ double frame_jd_of_civil(const Job& job, double jd) {
   return jd + static_cast<double>(job.clock.frame_offset() - offset) / kSecondsPerDay;
 }
 
-double range_end_frame(const Job& job) { return frame_jd_of_civil(job, job.end.JD + 1.0); }
-
-}  // namespace
-
 const char* kind_name(Kind kind) {
   switch (kind) {
     case Kind::High: return "high";
@@ -70,10 +149,26 @@ const char* kind_name(Kind kind) {
     case Kind::Flood: return "flood";
     case Kind::Ebb: return "ebb";
     case Kind::Range: return "range";
+    case Kind::SlackBeforeFlood: return "slack_before_flood";
+    case Kind::SlackBeforeEbb: return "slack_before_ebb";
+    case Kind::RisingThrough: return "rising_through";
+    case Kind::FallingThrough: return "falling_through";
+    case Kind::Sunrise: return "sunrise";
+    case Kind::Sunset: return "sunset";
+    case Kind::Moonrise: return "moonrise";
+    case Kind::Moonset: return "moonset";
+    case Kind::NewMoon: return "new_moon";
+    case Kind::FirstQuarter: return "first_quarter";
+    case Kind::FullMoon: return "full_moon";
+    case Kind::LastQuarter: return "last_quarter";
+    case Kind::PolarDay: return "polar_day";
+    case Kind::PolarNight: return "polar_night";
     case Kind::Value: break;
   }
   return "value";
 }
+
+bool has_value(Kind kind) { return kind < Kind::Sunrise; }
 
 Station report_station(const Job& job) {
   Station st = job.station;
@@ -180,13 +275,49 @@ std::vector<Row> now_rows(const Job& job) {
   Prepared p(job);
   p.evaluate((job.at_date.JD - p.DCUR.JD) * 24.0 + job.at_hour + job.at_minutes / 60.0);
   std::vector<Row> rows = {row_at(job, p.jd(), Kind::Value, p.E.HRES)};
+  std::vector<tide_events::Turn> turns = {{p.jd(), p.E.HRES[1]}};
   const double limit = p.jd() + report::kFinderReachDays;
   int EXTSGN = -con::sign_of(p.E.HRES[2]);
   for (int n = 0; n < 2; ++n) {
     if (!find_next_extreme({p.E, p.DCUR, p.station, p.dsthrs}, EXTSGN, limit)) break;
     rows.push_back(row_at(job, p.jd(), extreme_kind(p.station, EXTSGN), p.E.HRES));
+    turns.push_back({p.jd(), p.E.HRES[1]});
     EXTSGN = -EXTSGN;
   }
+  if (p.station.KTIDTYP != 0) {
+    // The next slack water, in its place among the extremes.
+    std::vector<Row> slack;
+    add_crossings(job, p, turns, 0.0, true, slack);
+    if (!slack.empty()) {
+      const auto at = std::find_if(rows.begin() + 1, rows.end(), [&](const Row& r) { return r.instant > slack[0].instant; });
+      rows.insert(at, slack[0]);
+    }
+  }
+  return rows;
+}
+
+std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations) {
+  const bool keep_last = job.report == Report::HighsLows;
+  const std::vector<Row> extremes = highs_lows(job, evaluations);
+  Prepared p(job);
+  const double start = p.DCUR.JD, end = range_end_frame(job);
+  std::vector<Row> rows;
+  for (const Row& r : extremes)
+    if (job.events.extremes && (keep_last || job.clock.frame_jd(r.instant) < end)) rows.push_back(r);
+
+  // The extremes bracket the crossings: the curve runs from the start of
+  // the range to the first extreme, then from extreme to extreme.
+  std::vector<tide_events::Turn> turns = {{start, p.value_at(start)}};
+  for (const Row& r : extremes) turns.push_back({job.clock.frame_jd(r.instant), r.value});
+  std::vector<Row> crossings;
+  if (job.events.slack && p.station.KTIDTYP != 0) add_crossings(job, p, turns, 0.0, true, crossings);
+  for (const double level : job.events.levels) add_crossings(job, p, turns, level, false, crossings);
+  for (const Row& r : crossings)
+    if (job.clock.frame_jd(r.instant) < end) rows.push_back(r);
+  if (evaluations) *evaluations += p.evaluations;
+
+  if (job.events.sun || job.events.moon) add_sky(job, p.station, start, end, rows);
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.instant < b.instant; });
   return rows;
 }
 
@@ -217,7 +348,8 @@ std::vector<Factor> factors(const Job& job) {
 
 std::vector<Row> rows_of(const Job& job) {
   switch (job.report) {
-    case Report::HighsLows: return highs_lows(job);
+    case Report::HighsLows: return job.events.any_besides_extremes() ? event_rows(job) : highs_lows(job);
+    case Report::Events: return event_rows(job);
     case Report::Extremes: return extreme_records(job);
     case Report::Hourly: return hourly_values(job);
     case Report::At: return given_values(job);

@@ -12,10 +12,24 @@
 namespace reports {
 
 // What a row is: a high or low water, a maximum flood or ebb, a value at a
-// time, or (the extreme search) the largest range between consecutive
-// extremes.
-enum class Kind { High, Low, Flood, Ebb, Value, Range };
-const char* kind_name(Kind kind);  // "high", "low", "flood", "ebb", "value", "range"
+// time, (the extreme search) the largest range between consecutive
+// extremes; and the events: slack water before flood and before ebb, the
+// water rising or falling through a level, the sun's and the moon's rising
+// and setting, the moon's phases, and a day on which the sun stays up
+// (polar day) or down (polar night).
+enum class Kind {
+  High, Low, Flood, Ebb, Value, Range,
+  SlackBeforeFlood, SlackBeforeEbb, RisingThrough, FallingThrough,
+  Sunrise, Sunset, Moonrise, Moonset, NewMoon, FirstQuarter, FullMoon, LastQuarter, PolarDay, PolarNight,
+};
+// "high", "low", "flood", "ebb", "value", "range", "slack_before_flood",
+// "slack_before_ebb", "rising_through", "falling_through", "sunrise",
+// "sunset", "moonrise", "moonset", "new_moon", "first_quarter",
+// "full_moon", "last_quarter", "polar_day", "polar_night".
+const char* kind_name(Kind kind);
+// Whether a row of the kind has a value of the water (the sun's and the
+// moon's have none).
+bool has_value(Kind kind);
 
 struct Row {
   double instant = 0;  // seconds since 1970-01-01 00:00 UTC, from the finder's or the evaluation's full time
@@ -45,6 +59,10 @@ std::string station_kind(const Station& station);
 // The instant of the end of the range: 0 h of the day after the end date,
 // in civil time.
 double range_end(const Job& job);
+// The frame Julian day of 0 h of a date's civil time (a Julian day of the
+// job's calendar): the date's own Julian day unless a zone's offset
+// differs there from the frame's.
+double frame_jd_of_civil(const Job& job, double jd);
 
 // Menu A: every high and low (flood and ebb) from the start of the range up
 // to and including the first one at or after its end, as the table prints
@@ -57,8 +75,17 @@ std::vector<Row> extreme_records(const Job& job);
 std::vector<Row> hourly_values(const Job& job);
 // Menu D: the values, rates and accelerations at the given time or series.
 std::vector<Row> given_values(const Job& job);
-// The value at the given time, then the next two extremes after it.
+// The value at the given time, then the next two extremes after it, and at
+// a current station the next slack water among them in time order.
 std::vector<Row> now_rows(const Job& job);
+// The events of the range in time order (job.events says which): the highs
+// and lows (floods and ebbs), slack water at a current station, the
+// crossings of the levels, the sun's and the moon's rising and setting,
+// the moon's phases and the days without sunrise or sunset. For the
+// highs-lows report, the extremes as highs_lows gives them (the first one
+// after the range included) with the other events of the range; else only
+// what lies in the range. Every time is to the second.
+std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations = nullptr);
 // The curve sampled every job.sample_minutes over the range, its ends
 // included.
 std::vector<Row> samples(const Job& job);

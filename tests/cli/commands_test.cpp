@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -211,15 +212,30 @@ TEST_F(CliTest, NowAgreesWithAtAtTheSameInstant) {
   for (const char* station : {"BOSTON.TD4", "CHSHRBRC.CR4"}) {
     for (const char* clock : {"", " --tz America/New_York", " --utc"}) {
       const std::string now_env = "KORVEL_NOW=2027-01-01T12:00:00Z";
-      const auto now = csv_rows(korvel(std::string(station) + " --now --format csv" + clock, now_env).out);
+      auto now = csv_rows(korvel(std::string(station) + " --now --format csv" + clock, now_env).out);
       const std::string at = std::string(clock) == " --utc" ? "2027-01-01T12:00" : "2027-01-01T07:00";
       const auto given = csv_rows(korvel(std::string(station) + " --at " + at + " --format csv" + clock).out);
+      const bool tide = std::string(station) == "BOSTON.TD4";
+      // A current station adds its next slack water among the extremes: the
+      // current turns toward flood when it ebbs now, toward ebb when it
+      // floods, and the slack comes after now.
+      const auto slack = std::find_if(now.begin() + 1, now.end(), [](const auto& r) { return r[2].rfind("slack", 0) == 0; });
+      ASSERT_EQ(slack == now.end(), tide) << station << clock;
+      if (!tide) {
+        EXPECT_EQ((*slack)[2], std::stod(now[1][3]) < 0 ? "slack_before_flood" : "slack_before_ebb");
+        EXPECT_EQ((*slack)[3], "0.000");
+        EXPECT_GT(instant_of(parse_iso((*slack)[1])), instant_of(parse_iso(now[1][1])));
+        if (slack + 1 != now.end()) {
+          EXPECT_LT(instant_of(parse_iso((*slack)[1])), instant_of(parse_iso((*(slack + 1))[1])));
+        }
+        EXPECT_GT(instant_of(parse_iso((*slack)[1])), instant_of(parse_iso((*(slack - 1))[1])));
+        now.erase(slack);
+      }
       ASSERT_EQ(now.size(), 4u) << station << clock;
       ASSERT_EQ(given.size(), 2u);
       EXPECT_EQ(now[0].back(), "state");
       for (int k = 0; k < 7; ++k) EXPECT_EQ(now[1][k], given[1][k]) << station << clock << " field " << k;
       // The state follows the rate (tide) or the direction (current).
-      const bool tide = std::string(station) == "BOSTON.TD4";
       const double key = std::stod(tide ? now[1][5] : now[1][3]);
       EXPECT_EQ(now[1][7], tide ? (key > 0 ? "rising" : "falling") : (key > 0 ? "flooding" : "ebbing"));
       // The next two extremes are those of the table after now.
