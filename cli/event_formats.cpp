@@ -9,7 +9,7 @@
 #include "cli/csv_json.h"
 #include "stationfile/stationfile.h"
 
-namespace batch {
+namespace reports {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::string ics_calendar(const std::vector<IcsStation>& stations, long long stam
   return out + ics_line("END:VCALENDAR");
 }
 
-}  // namespace batch
+}  // namespace reports

@@ -9,7 +9,7 @@
 #include "cli/report_job.h"
 #include "cli/rows.h"
 
-namespace batch {
+namespace reports {
 
 // The event in words, as a list line and a calendar's summary have it:
 // "High tide 9.7 ft", "Slack before ebb", "Rising through 5.0 ft",
@@ -36,4 +36,4 @@ struct IcsStation {
 };
 std::string ics_calendar(const std::vector<IcsStation>& stations, long long stamp);
 
-}  // namespace batch
+}  // namespace reports

@@ -9,6 +9,7 @@
 #include "engine/evaluation.h"
 #include "engine/finder.h"
 #include "engine/records.h"
+#include "engine/roots.h"
 #include "engine/search.h"
 #include "engine/sun_moon.h"
 #include "engine/tide_events.h"
@@ -25,7 +26,8 @@ constexpr double kDegree = 0.017453292519943295;  // radians per degree
 // The engine readied for the station at 0 h of the range's start, as the
 // menu leaves it before a report.
 struct Prepared {
-  explicit Prepared(const Job& job) : station(report_station(job)), DCUR(job.start), dsthrs(job.clock.dsthrs()) {
+  explicit Prepared(const Job& job)
+      : station(report_station(job)), DCUR(job.start), dsthrs(job.clock.dsthrs()), start_jd(job.start.JD) {
     LOADTBL(E);
     ASTROEL(E, DCUR.JD);
     CONPREP(E, station);
@@ -38,16 +40,35 @@ struct Prepared {
   }
   // The frame Julian day of the last evaluation.
   double jd() const { return DCUR.JD + E.THRS / 24.0; }
+  // Evaluates at a frame Julian day with the tables a forward walk from the
+  // start has there: the evaluation renews them each time its reference
+  // date falls 720 hours behind, so a walk's reference date is the start
+  // plus a multiple of 30 days. Root finding goes back and forth and
+  // across those renewals; taking the walk's tables for every point keeps
+  // the curve it refines the very curve of the other reports.
+  void evaluate_at(double jd) {
+    const double k = std::max(0.0, std::ceil((jd - start_jd) / kWalkDays) - 1.0);
+    const double reference = start_jd + kWalkDays * k;
+    if (DCUR.JD != reference) {
+      DCUR.JD = reference;
+      JDTODATE(DCUR);
+      ASTROEL(E, DCUR.JD);
+      CONPREP(E, station);
+    }
+    evaluate((jd - DCUR.JD) * 24.0);
+  }
   // The value at a frame Julian day.
   double value_at(double jd) {
-    evaluate((jd - DCUR.JD) * 24.0);
+    evaluate_at(jd);
     return E.HRES[1];
   }
+  static constexpr double kWalkDays = 30.0;
 
   Station station;
   Engine E;
   DATEREC DCUR;
   double dsthrs;
+  double start_jd;
   std::uint64_t evaluations = 0;
 };
 
@@ -73,13 +94,32 @@ void add_crossings(const Job& job, Prepared& p, const std::vector<tide_events::T
                    bool slack, std::vector<Row>& rows) {
   const auto value_at = [&](double jd) { return p.value_at(jd); };
   for (const tide_events::Crossing& c : tide_events::level_crossings(turns, level, value_at, kEventTolerance)) {
-    p.evaluate((c.t - p.DCUR.JD) * 24.0);
+    p.evaluate_at(c.t);
     const Kind kind = slack ? (c.rising ? Kind::SlackBeforeFlood : Kind::SlackBeforeEbb)
                             : (c.rising ? Kind::RisingThrough : Kind::FallingThrough);
     Row r = row_at(job, c.t, kind, p.E.HRES);
     r.value = level;
     rows.push_back(r);
   }
+}
+
+// An extreme of the finder refined to the zero of the rate: bracketed
+// within a few minutes of the finder's time (its steps stop below 18
+// seconds), else left as the finder gave it.
+Row refined_extreme(const Job& job, Prepared& p, const Row& found) {
+  const double jd = job.clock.frame_jd(found.instant);
+  const auto rate_at = [&](double t) {
+    p.evaluate_at(t);
+    return p.E.HRES[2];
+  };
+  for (const double half : {3.0, 15.0}) {  // minutes
+    const double a = jd - half / 1440.0, b = jd + half / 1440.0;
+    const double ra = rate_at(a), rb = rate_at(b);
+    if ((ra < 0) == (rb < 0)) continue;
+    p.evaluate_at(roots::refine_root(rate_at, a, ra, b, rb, kEventTolerance));
+    return row_at(job, p.jd(), found.kind, p.E.HRES);
+  }
+  return found;
 }
 
 Kind sky_kind(sky::SkyKind k) {
@@ -302,8 +342,13 @@ std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations) {
   Prepared p(job);
   const double start = p.DCUR.JD, end = range_end_frame(job);
   std::vector<Row> rows;
-  for (const Row& r : extremes)
-    if (job.events.extremes && (keep_last || job.clock.frame_jd(r.instant) < end)) rows.push_back(r);
+  for (const Row& r : extremes) {
+    if (!job.events.extremes || (!keep_last && job.clock.frame_jd(r.instant) >= end)) continue;
+    // The events report gives each extreme to the second: the zero of the
+    // rate near the finder's result. The highs and lows keep the finder's
+    // own times, as their table has them.
+    rows.push_back(keep_last ? r : refined_extreme(job, p, r));
+  }
 
   // The extremes bracket the crossings: the curve runs from the start of
   // the range to the first extreme, then from extreme to extreme.
