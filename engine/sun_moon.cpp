@@ -1,7 +1,9 @@
 #include "engine/sun_moon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 
 #include "engine/roots.h"
 
@@ -138,13 +140,14 @@ double limb_altitude(const Place& place, const Position& p, double jd_ut, double
 
 // The zeros of a limb altitude in [from, to). The altitude of a body
 // changes by at most 15.04 cos(latitude) degrees an hour with the earth's
-// turn, and by about half a degree an hour more with the moon's own motion:
+// turn, and by its own motion (own_motion, degrees an hour) more: about
+// half a degree for the moon (a degree is taken), a twenty-fifth for the sun:
 // a step of |altitude| over that rate cannot pass a zero, so the scan takes
 // such steps (at least a minute) and refines each change of sign.
 template <class Altitude>
 std::vector<SkyEvent> rises_and_sets(const Place& place, double from, double to, Altitude altitude, SkyKind rise,
-                                     SkyKind set) {
-  const double rate = (15.05 * std::cos(place.latitude * kRad) + 1.0) * 24.0;  // degrees a day
+                                     SkyKind set, double own_motion) {
+  const double rate = (15.05 * std::cos(place.latitude * kRad) + own_motion) * 24.0;  // degrees a day
   std::vector<SkyEvent> out;
   double t = from, f = altitude(from);
   while (t < to) {
@@ -221,16 +224,31 @@ Position moon_position(double jd_tt) {
   const double E = 1.0 - 0.002516 * T - 0.0000074 * T * T;
   const double eccentricity[] = {1.0, E, E * E};
 
+  // Each term's argument is a combination of small multiples of D, M, M'
+  // and F: its sine and cosine come from products of the powers of
+  // e^(iD), e^(iM), e^(iM'), e^(iF), four sines and cosines in all instead
+  // of one pair a term.
+  std::complex<double> pd[5], pm[5], pmp[9], pf[7];  // multiples 0..4, -2..2, -4..4, -3..3
+  const auto powers = [](double angle, std::complex<double>* out, int lowest, int highest) {
+    const std::complex<double> unit = std::polar(1.0, angle);
+    out[-lowest] = 1.0;
+    for (int k = 1; k <= highest; ++k) out[k - lowest] = out[k - 1 - lowest] * unit;
+    for (int k = -1; k >= lowest; --k) out[k - lowest] = std::conj(out[-k - lowest]);
+  };
+  powers(D, pd, 0, 4);
+  powers(M, pm, -2, 2);
+  powers(Mp, pmp, -4, 4);
+  powers(F, pf, -3, 3);
+  const auto term = [&](int d, int m, int mp, int f) { return pd[d] * pm[m + 2] * pmp[mp + 4] * pf[f + 3]; };
+
   double sl = 0, sr = 0, sb = 0;
   for (const LongitudeTerm& t : kLongitudeTerms) {
-    const double arg = t.d * D + t.m * M + t.mp * Mp + t.f * F;
+    const std::complex<double> z = term(t.d, t.m, t.mp, t.f);
     const double k = eccentricity[std::abs(t.m)];
-    sl += k * t.l * std::sin(arg);
-    sr += k * t.r * std::cos(arg);
+    sl += k * t.l * z.imag();
+    sr += k * t.r * z.real();
   }
-  for (const LatitudeTerm& t : kLatitudeTerms) {
-    sb += eccentricity[std::abs(t.m)] * t.b * std::sin(t.d * D + t.m * M + t.mp * Mp + t.f * F);
-  }
+  for (const LatitudeTerm& t : kLatitudeTerms) sb += eccentricity[std::abs(t.m)] * t.b * term(t.d, t.m, t.mp, t.f).imag();
   const double Lpr = Lp * kRad;
   sl += 3958 * std::sin(A1) + 1962 * std::sin(Lpr - F) + 318 * std::sin(A2);
   sb += -2235 * std::sin(Lpr) + 382 * std::sin(A3) + 175 * std::sin(A1 - F) + 175 * std::sin(A1 + F) +
@@ -270,13 +288,57 @@ const char* sky_kind_name(SkyKind kind) {
 std::vector<SkyEvent> sun_rise_set(const Place& place, double jd_from, double jd_to) {
   return rises_and_sets(
       place, jd_from, jd_to, [&](double jd) { return sun_limb_altitude(place, jd); }, SkyKind::Sunrise,
-      SkyKind::Sunset);
+      SkyKind::Sunset, 0.1);
 }
 
+namespace {
+
+// The moon's geocentric position over a stretch of time, from positions of
+// the lunar theory every six hours interpolated by cubics through four of
+// them (in rectangular coordinates, so that the right ascension's turn
+// through 360 degrees does no harm): a hundredth of the theory's cost for
+// a scan, and within a tenth of an arcsecond of it.
+class MoonTrack {
+ public:
+  explicit MoonTrack(double jd_from) : origin_(std::floor(jd_from / kStep) * kStep - kStep) {}
+
+  Position at(double jd_ut) {
+    const double u = (jd_ut - origin_) / kStep;
+    const auto i = static_cast<std::size_t>(std::max(1.0, std::floor(u)));
+    const double x = u - static_cast<double>(i);  // in [0, 1) between nodes i and i + 1
+    while (nodes_.size() < i + 3) {
+      const double jd = origin_ + kStep * static_cast<double>(nodes_.size());
+      const Position p = moon_position(jd + delta_t_days(jd));
+      const double ra = p.ra * kRad, dec = p.dec * kRad;
+      nodes_.push_back({p.distance_km * std::cos(dec) * std::cos(ra), p.distance_km * std::cos(dec) * std::sin(ra),
+                        p.distance_km * std::sin(dec)});
+    }
+    // Lagrange weights for the nodes at -1, 0, 1, 2.
+    const double w[4] = {-x * (x - 1) * (x - 2) / 6, (x + 1) * (x - 1) * (x - 2) / 2, -(x + 1) * x * (x - 2) / 2,
+                         (x + 1) * x * (x - 1) / 6};
+    double r[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 3; ++c) r[c] += w[k] * nodes_[i - 1 + static_cast<std::size_t>(k)][c];
+    Position p;
+    p.distance_km = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    p.ra = reduce360(std::atan2(r[1], r[0]) / kRad);
+    p.dec = std::asin(r[2] / p.distance_km) / kRad;
+    return p;
+  }
+
+ private:
+  static constexpr double kStep = 0.25;  // days
+  double origin_;
+  std::vector<std::array<double, 3>> nodes_;
+};
+
+}  // namespace
+
 std::vector<SkyEvent> moon_rise_set(const Place& place, double jd_from, double jd_to) {
+  MoonTrack track(jd_from);
   return rises_and_sets(
-      place, jd_from, jd_to, [&](double jd) { return moon_limb_altitude(place, jd); }, SkyKind::Moonrise,
-      SkyKind::Moonset);
+      place, jd_from, jd_to, [&](double jd) { return limb_altitude(place, track.at(jd), jd, kMoonRadiusKm); },
+      SkyKind::Moonrise, SkyKind::Moonset, 1.0);
 }
 
 std::vector<SkyEvent> moon_phases(double jd_from, double jd_to) {

@@ -122,6 +122,10 @@ TEST(SunAndMoon, RiseAndSetAtTenPlacesOnTwentyDatesWithinAMinuteOfAnIndependentE
     ASSERT_NE(found, events.end()) << label;
     const double seconds = std::fabs(found->jd - expected) * 86400.0;
     EXPECT_LT(seconds, 60.0) << label << " expected " << r.when;
+    // The scan's interpolated moon puts the limb where the lunar theory
+    // itself has it on the horizon: within a thousandth of a degree.
+    const double limb = sun ? sky::sun_limb_altitude(r.where, found->jd) : sky::moon_limb_altitude(r.where, found->jd);
+    EXPECT_NEAR(limb, 0.0, 1e-3) << label;
     if (seconds > worst) {
       worst = seconds;
       worst_at = label;
