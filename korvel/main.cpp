@@ -9,13 +9,15 @@
 #include "cli/catalog_commands.h"
 #include "cli/command_line.h"
 #include "korvel/state.h"
+#include "web/serve_command.h"
 
 int main(int argc, char** argv) {
   con::ignore_file_size_signal();
   const std::string harmonics = con::env::harmonics_path();
   cli::CatalogCommands catalog_commands(harmonics.c_str());
   reports::ReportCommands report_commands;
-  cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands};
+  web::ServeCommand serve_command(harmonics.c_str());
+  cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command};
   if (const auto status = cli::run_command_line(argc, argv, command_sets, std::cout, std::cerr)) return *status;
 
   const std::string args = con::command_line_text(argc, argv);

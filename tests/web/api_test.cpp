@@ -1,0 +1,165 @@
+// The JSON API gives the command line's rows: every report endpoint parses
+// and its rows (and its CSV, byte for byte) are those of the same report of
+// the command line for the same station, range and settings; the station
+// search gives the catalogue's records as --find and --near list them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "tests/temp_folder.h"
+#include "tests/web/web_fixture.h"
+
+namespace web_tests {
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kNow = "2027-07-04T16:00:00Z";
+
+// What korvel writes on standard output with the arguments, in the folder.
+std::string korvel_output(const std::string& args, const std::string& folder = ".") {
+  const std::string command = "cd '" + folder + "' && env -u HFILE_PATH KORVEL_TODAY=2027-01-01 KORVEL_NOW=" + kNow +
+                              " '" + KORVEL_BINARY + "' " + args + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  ::pclose(pipe);
+  return out;
+}
+
+class ApiTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new Server({"--quiet", "--stations", KORVEL_STATIONS}, "127.0.0.1:0", {{"KORVEL_NOW", kNow}});
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  static json api(const std::string& target) {
+    const HttpAnswer a = get(server->port(), target);
+    EXPECT_EQ(a.status, 200) << target << "\n" << a.body.substr(0, 300);
+    EXPECT_EQ(a.headers["content-type"], "application/json") << target;
+    return json::parse(a.body);
+  }
+  static Server* server;
+};
+Server* ApiTest::server = nullptr;
+
+TEST_F(ApiTest, ReportsOfABundledStationAreTheCommandLinesRows) {
+  struct Case {
+    std::string target;  // after /api/stations/
+    std::string args;    // of the command line
+  };
+  const std::vector<Case> cases = {
+      {"boston/extremes?from=2027-01-01&to=2027-01-07", "BOSTON --highs-lows --from 2027-01-01 --to 2027-01-07"},
+      {"boston/extremes", "BOSTON --highs-lows"},  // the week from today
+      {"boston/extremes?from=2027-03-10&to=2027-03-20&tz=America/New_York",
+       "BOSTON --highs-lows --from 2027-03-10 --to 2027-03-20 --tz America/New_York"},
+      {"boston/extremes?from=2027-01-01&to=2027-12-31&tz=utc&units=metres",
+       "BOSTON --highs-lows --from 2027-01-01 --to 2027-12-31 --utc --metric"},
+      {"chshrbrc/extremes?from=2027-01-01&to=2027-01-03", "CHSHRBRC --highs-lows --from 2027-01-01 --to 2027-01-03"},
+      {"hellgate/extremes?from=2027-01-01&to=2027-01-03", "HELLGATE --highs-lows --from 2027-01-01 --to 2027-01-03"},
+      {"kwajalen/extremes?from=2027-01-01&to=2027-01-02", "KWAJALEN --highs-lows --from 2027-01-01 --to 2027-01-02"},
+      {"seattle/hourly?from=2027-01-01&to=2027-01-31", "SEATTLE --hourly --from 2027-01-01 --to 2027-01-31"},
+      {"boston/at?time=2027-07-04T12:00&every=30&count=48&tz=America/New_York",
+       "BOSTON --at 2027-07-04T12:00 --every 30 --count 48 --tz America/New_York"},
+      {"boston/at?time=2027-07-04T12:00:20", "BOSTON --at 2027-07-04T12:00:20"},
+      {"boston/now?tz=America/New_York", "BOSTON --now --tz America/New_York"},
+      {"chshrbrc/now", "CHSHRBRC --now"},
+  };
+  for (const Case& c : cases) {
+    const json web = api("/api/stations/" + c.target);
+    const json cli = json::parse(korvel_output(c.args + " --format json", KORVEL_STATIONS));
+    ASSERT_FALSE(cli["rows"].empty()) << c.args;
+    EXPECT_EQ(web["rows"], cli["rows"]) << c.target;
+    EXPECT_EQ(web["range"], cli["range"]) << c.target;
+    EXPECT_EQ(web["settings"], cli["settings"]) << c.target;
+    EXPECT_EQ(web["report"], cli["report"]) << c.target;
+    EXPECT_EQ(web["station"]["name"], cli["station"]["name"]) << c.target;
+    // The CSV form is the command line's, byte for byte.
+    const std::string path = c.target.substr(0, c.target.find('?'));
+    const std::string query = c.target.find('?') == std::string::npos ? "" : c.target.substr(c.target.find('?'));
+    const HttpAnswer csv = get(server->port(), "/api/stations/" + path + ".csv" + query);
+    EXPECT_EQ(csv.status, 200);
+    EXPECT_EQ(csv.headers["content-type"], "text/csv; charset=utf-8");
+    EXPECT_EQ(csv.body, korvel_output(c.args + " --format csv", KORVEL_STATIONS)) << c.target;
+  }
+}
+
+TEST_F(ApiTest, ReportsOfADatabaseStationAreThoseOfItsImportedFileInItsOwnZone) {
+  // Bar Harbor, record 38: the server tells its times in its zone.
+  testing_support::TempFolder folder("korvel-api");
+  korvel_output("--import 38", folder.path().string());
+  ASSERT_TRUE(std::filesystem::exists(folder.path() / "BARHARBO.TD4"));
+  const json station = api("/api/stations/tcd-38");
+  EXPECT_EQ(station["name"], "Bar Harbor, Frenchman Bay, Maine");
+  EXPECT_EQ(station["time_zone"], "America/New_York");
+  EXPECT_EQ(station["file"], "BARHARBO.TD4");
+  for (const std::string range : {"from=2027-01-01&to=2027-01-07", "from=2027-03-01&to=2027-03-31"}) {
+    const json web = api("/api/stations/tcd-38/extremes?" + range);
+    std::string args = "BARHARBO.TD4 --highs-lows --tz America/New_York --format json";
+    args += " --from " + range.substr(5, 10) + " --to " + range.substr(19, 10);
+    const json cli = json::parse(korvel_output(args, folder.path().string()));
+    EXPECT_EQ(web["rows"], cli["rows"]) << range;
+    EXPECT_EQ(web["settings"]["time_zone"], "America/New_York");
+  }
+  const json hourly = api("/api/stations/tcd-38/hourly?from=2027-01-01&to=2027-01-02&tz=utc");
+  const json cli_hourly = json::parse(korvel_output(
+      "BARHARBO.TD4 --hourly --from 2027-01-01 --to 2027-01-02 --utc --format json", folder.path().string()));
+  EXPECT_EQ(hourly["rows"], cli_hourly["rows"]);
+}
+
+TEST_F(ApiTest, StationSearchListsTheCataloguesRecords) {
+  const json cli = json::parse(korvel_output("--find bar harbor --harmonic --format json"));
+  const json web = api("/api/stations?find=bar%20harbor");
+  ASSERT_FALSE(cli.empty());
+  ASSERT_EQ(web["count"], cli.size());
+  for (size_t i = 0; i < cli.size(); ++i) {
+    EXPECT_EQ(web["stations"][i]["id"], "tcd-" + std::to_string(cli[i]["index"].get<int>()));
+    EXPECT_EQ(web["stations"][i]["name"], cli[i]["name"]);
+    EXPECT_EQ(web["stations"][i]["latitude"], cli[i]["latitude"]);
+    EXPECT_EQ(web["stations"][i]["longitude"], cli[i]["longitude"]);
+    EXPECT_EQ(web["stations"][i]["kind"], cli[i]["kind"]);
+  }
+  // Near a position: the database's harmonic records, nearest first, with
+  // the command line's distances, and the bundled file at its place.
+  const json near_cli = json::parse(korvel_output("--near 44.39N,68.20W --count 3 --harmonic --format json"));
+  const json near_web = api("/api/stations?near=44.39N,68.20W&count=3");
+  ASSERT_EQ(near_web["stations"].size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(near_web["stations"][i]["name"], near_cli[i]["name"]);
+    EXPECT_EQ(near_web["stations"][i]["distance_km"], near_cli[i]["distance_km"]);
+  }
+  const json boston = api("/api/stations?near=42.3533,-71.05&count=1");
+  EXPECT_EQ(boston["stations"][0]["id"], "boston");
+  const json currents = api("/api/stations?near=42.3533,-71.05&count=5&kind=current");
+  ASSERT_EQ(currents["stations"].size(), 5u);
+  for (const json& s : currents["stations"]) EXPECT_NE(s["kind"], "tide");
+  // The whole list, with the bundled stations first.
+  const json all = api("/api/stations");
+  EXPECT_GT(all["count"].get<int>(), 1000);
+  EXPECT_EQ(all["stations"][0]["id"], "anchorag");
+}
+
+TEST_F(ApiTest, AStationAndItsReportAddresses) {
+  const json boston = api("/api/stations/boston");
+  EXPECT_EQ(boston["name"], "BOSTON, BOSTON HARBOR, MASSACHUSETTS");
+  EXPECT_EQ(boston["kind"], "tide");
+  EXPECT_EQ(boston["units"], "ft");
+  EXPECT_NE(boston["datum"].get<std::string>().find("5.21"), std::string::npos);
+  for (const auto& [name, address] : boston["reports"].items()) {
+    const HttpAnswer a = get(server->port(), address.get<std::string>());
+    EXPECT_EQ(a.status, 200) << address;
+  }
+  const HttpAnswer svg = get(server->port(), "/api/stations/boston/plot.svg?from=2027-01-01&to=2027-01-02");
+  EXPECT_EQ(svg.headers["content-type"], "image/svg+xml");
+  EXPECT_NE(svg.body.find("<svg"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace web_tests

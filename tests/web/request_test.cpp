@@ -1,0 +1,279 @@
+// The server's own reading of request targets, listen addresses, the land
+// of the map, the cache, and the answers of the site to requests (in
+// process, on the bundled stations).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+#include "tests/temp_folder.h"
+#include "web/cache.h"
+#include "web/directory.h"
+#include "web/html.h"
+#include "web/map.h"
+#include "web/request.h"
+#include "web/serve_command.h"
+#include "web/site.h"
+
+namespace web {
+namespace {
+
+TEST(RequestTarget, ReadsOrRefusesEachTarget) {
+  struct Case {
+    std::string target;
+    int status;  // 0: read
+    std::vector<std::string> segments;
+  };
+  const std::vector<Case> cases = {
+      {"/", 0, {}},
+      {"/station/boston", 0, {"station", "boston"}},
+      {"/station/boston/", 0, {"station", "boston"}},
+      {"/a%20b/c", 0, {"a b", "c"}},
+      {"/caf%C3%A9", 0, {"café"}},
+      {"/../etc/passwd", 400, {}},
+      {"/assets/../../etc/passwd", 400, {}},
+      {"/assets/%2e%2e/%2e%2e/etc/passwd", 400, {}},
+      {"/assets/%2E%2E", 400, {}},
+      {"/assets/.", 400, {}},
+      {"/assets/..%2fetc", 400, {}},
+      {"/assets/..%5cetc", 400, {}},
+      {"/assets/%2fetc%2fpasswd", 400, {}},
+      {"//etc/passwd", 400, {}},
+      {"/assets//etc", 400, {}},
+      {"//", 400, {}},
+      {"/assets/style.css%00.js", 400, {}},
+      {"/%00", 400, {}},
+      {"/a%0d%0aSet-Cookie:x", 400, {}},
+      {"/a%", 400, {}},
+      {"/a%zz", 400, {}},
+      {"/a%c3", 400, {}},       // a UTF-8 sequence cut short
+      {"/a%c0%ae", 400, {}},    // an overlong "."
+      {"/a%ed%a0%80", 400, {}}, // a surrogate
+      {"etc/passwd", 400, {}},
+      {"http://example.com/etc/passwd", 400, {}},
+      {"*", 400, {}},
+      {"", 400, {}},
+      {"/x#fragment", 400, {}},
+      {"/" + std::string(kMaxTargetBytes, 'a'), 414, {}},
+      {"/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q", 404, {}},
+  };
+  for (const Case& c : cases) {
+    const ParsedTarget p = parse_target(c.target);
+    if (c.status == 0) {
+      ASSERT_TRUE(p.target) << c.target << ": " << p.error.message;
+      EXPECT_EQ(p.target->segments, c.segments) << c.target;
+    } else {
+      EXPECT_FALSE(p.target) << c.target;
+      EXPECT_EQ(p.error.status, c.status) << c.target << ": " << p.error.message;
+    }
+  }
+}
+
+TEST(RequestTarget, DecodesTheQueryAndRefusesWhatItCannotTake) {
+  const ParsedTarget p = parse_target("/search?q=bar+harbor&x=%3Cscript%3E&empty=&&flag");
+  ASSERT_TRUE(p.target) << p.error.message;
+  EXPECT_EQ(p.target->param("q"), "bar harbor");
+  EXPECT_EQ(p.target->param("x"), "<script>");
+  EXPECT_EQ(p.target->param("empty"), "");
+  EXPECT_EQ(p.target->param("flag"), "");
+  EXPECT_EQ(p.target->param("missing"), std::nullopt);
+
+  std::string many = "/?";
+  for (size_t i = 0; i <= kMaxParameters; ++i) many += "p" + std::to_string(i) + "=1&";
+  for (const std::string& bad : {std::string("/?q=a%00b"), std::string("/?q=%"), std::string("/?=x"),
+                                 std::string("/?q=1&q=2"), std::string("/?q=%ff"), "/?q=" + std::string(kMaxParameterBytes + 1, 'a'),
+                                 many}) {
+    const ParsedTarget refused = parse_target(bad);
+    EXPECT_FALSE(refused.target) << bad;
+    EXPECT_EQ(refused.error.status, 400) << bad;
+  }
+}
+
+TEST(RequestTarget, EncodingAndDecodingGiveTheTextBack) {
+  for (const std::string text : {"", "boston", "a b&c=d/e?f", "<script>\"'", "café ☃"}) {
+    EXPECT_EQ(percent_decode(percent_encode(text), false), text);
+    EXPECT_EQ(percent_encode(text).find_first_of(" &=/?<>\"'"), std::string::npos);
+  }
+  EXPECT_EQ(percent_decode("a+b", true), "a b");
+  EXPECT_EQ(percent_decode("a+b", false), "a+b");
+}
+
+TEST(ListenAddress, PortAloneIsTheLoopback) {
+  EXPECT_EQ(parse_listen_address("8080"), std::pair(std::string("127.0.0.1"), 8080));
+  EXPECT_EQ(parse_listen_address("0.0.0.0:80"), std::pair(std::string("0.0.0.0"), 80));
+  EXPECT_EQ(parse_listen_address("[::1]:8080"), std::pair(std::string("::1"), 8080));
+  EXPECT_EQ(parse_listen_address("localhost:0"), std::pair(std::string("localhost"), 0));
+  for (const char* bad : {"", "x", "65536", "-1", ":80", "::1:80", "[::1]", "[::1]80", "1.2.3.4:", "80a"})
+    EXPECT_EQ(parse_listen_address(bad), std::nullopt) << bad;
+}
+
+TEST(Html, EscapesMarkupAndQuotes) {
+  EXPECT_EQ(html_escape("<script>alert('x')</script> & \"y\""),
+            "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;y&quot;");
+}
+
+TEST(Map, LandOfATopologyWithDeltaEncodedArcs) {
+  // One square ring from two arcs, the second one reversed (~1 = -2).
+  const std::string topo = R"({"type":"Topology","transform":{"scale":[1,1],"translate":[-10,-10]},
+    "objects":{"land":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[0,-2]]}]}},
+    "arcs":[[[0,0],[20,0],[0,20]],[[0,0],[0,20],[20,0]]]})";
+  EXPECT_EQ(land_path(topo), "M-10.0 10.0L10.0 10.0L10.0 -10.0L-10.0 -10.0L-10.0 10.0Z");
+  EXPECT_EQ(land_path("{}"), std::nullopt);
+  EXPECT_EQ(land_path("not json"), std::nullopt);
+  EXPECT_EQ(land_path(R"({"type":"Topology","arcs":[],"objects":{"x":{"type":"Polygon","arcs":[[5]]}}})"), std::nullopt);
+}
+
+TEST(Cache, KeepsAValueForItsLifetimeOnly) {
+  TimedCache<int> cache(std::chrono::milliseconds(200), 64);
+  int made = 0;
+  const auto make = [&] { return ++made; };
+  EXPECT_EQ(*cache.get("a", make), 1);
+  EXPECT_EQ(*cache.get("a", make), 1);
+  EXPECT_EQ(*cache.get("b", make), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(*cache.get("a", make), 3);
+}
+
+// The site on the bundled stations and a station whose name is markup.
+class SiteTest : public testing::Test {
+ protected:
+  SiteTest() {
+    std::filesystem::copy_file(std::filesystem::path(KORVEL_STATIONS) / "BOSTON.TD4", folder.path() / "BOSTON.TD4");
+    std::filesystem::copy_file(std::filesystem::path(KORVEL_STATIONS) / "CHSHRBRC.CR4", folder.path() / "CHSHRBRC.CR4");
+    std::string boston = folder.read("BOSTON.TD4");
+    const std::string name = "BOSTON, BOSTON HARBOR, MASSACHUSETTS";
+    const std::string markup = "<SCRIPT>ALERT(1)</SCRIPT> & 'Q'";
+    boston.replace(boston.find(name), name.size(), markup + std::string(name.size() - markup.size(), '-'));
+    folder.write("SCRIPT.TD4", boston);
+    directory = Directory::load(folder.path(), nullptr);
+    site = std::make_unique<Site>(*directory, KORVEL_WEB_ASSETS);
+  }
+  testing_support::TempFolder folder{"korvel-site"};
+  std::unique_ptr<Directory> directory;
+  std::unique_ptr<Site> site;
+};
+
+TEST_F(SiteTest, StationNamesAndQueryTextAreShownAsText) {
+  for (const std::string target : {"/station/script", "/search?q=script", "/", "/search?q=%3Cscript%3Ealert(2)%3C/script%3E"}) {
+    const Answer a = site->answer("GET", target);
+    EXPECT_EQ(a.status, 200) << target;
+    EXPECT_EQ(a.body.find("<SCRIPT>"), std::string::npos) << target;
+    EXPECT_EQ(a.body.find("<script>alert"), std::string::npos) << target;
+  }
+  EXPECT_NE(site->answer("GET", "/station/script").body.find("&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt; &amp; &#39;Q&#39;"),
+            std::string::npos);
+  EXPECT_NE(site->answer("GET", "/search?q=%3Cscript%3Ealert(2)%3C/script%3E").body.find("&lt;script&gt;alert(2)"),
+            std::string::npos);
+  // In JSON the name is a string, whatever it holds.
+  const auto j = nlohmann::json::parse(site->answer("GET", "/api/stations/script").body);
+  EXPECT_EQ(j["name"], "<SCRIPT>ALERT(1)</SCRIPT> & 'Q'");
+}
+
+TEST_F(SiteTest, LimitsAreRefusedWithTheirNameBeforeAnythingIsComputed) {
+  struct Case {
+    std::string target;
+    std::string limit;
+    long maximum;
+  };
+  const std::vector<Case> cases = {
+      {"/api/stations/boston/hourly?from=1927-01-01&to=2026-12-31", "range_days", 31},
+      {"/api/stations/boston/hourly?from=2027-01-01&to=2027-02-01", "range_days", 31},
+      {"/api/stations/boston/extremes?from=2027-01-01&to=2028-01-02", "range_days", 366},  // 367 days
+      {"/api/stations/boston/plot.svg?from=2027-01-01&to=2029-01-01", "range_days", 366},
+      {"/api/stations?near=42,-71&count=1001", "count", 1000},
+      {"/api/stations?find=boston&count=100000", "count", 1000},
+  };
+  for (const Case& c : cases) {
+    const Answer a = site->answer("GET", c.target);
+    EXPECT_EQ(a.status, 400) << c.target;
+    EXPECT_EQ(a.content_type, "application/json");
+    const auto j = nlohmann::json::parse(a.body);
+    EXPECT_EQ(j["limit"], c.limit) << c.target;
+    EXPECT_EQ(j["maximum"], c.maximum) << c.target;
+    EXPECT_EQ(j["status"], 400);
+  }
+  // Just within the limits.
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/hourly?from=2027-01-01&to=2027-01-31").status, 200);
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/extremes?from=2028-01-01&to=2028-12-31").status, 200);
+  EXPECT_EQ(site->answer("GET", "/api/stations?near=42,-71&count=1000").status, 200);
+}
+
+TEST_F(SiteTest, BadRequestsAndUnknownStationsHaveTheirStatus) {
+  struct Case {
+    std::string target;
+    int status;
+    bool json;
+  };
+  const std::vector<Case> cases = {
+      {"/station/nowhere", 404, false},
+      {"/api/stations/nowhere", 404, true},
+      {"/api/stations/boston/tides", 404, true},
+      {"/api/nothing", 404, true},
+      {"/nothing", 404, false},
+      {"/assets/secret.txt", 404, false},
+      {"/station/boston?from=2027-13-01", 400, false},
+      {"/station/boston?from=2027-01-10&to=2027-01-01", 400, false},
+      {"/station/boston?from=2027-01-01&to=2027-03-01", 400, false},
+      {"/station/boston?tz=Mars/Olympus", 400, false},
+      {"/api/stations/boston/extremes?to=yesterday", 400, true},
+      {"/api/stations/boston/extremes?datum=MSL", 400, true},
+      {"/api/stations/chshrbrc/extremes?units=metres", 400, true},
+      {"/api/stations/boston/at", 400, true},
+      {"/api/stations/boston/at?time=2027-01-01T25:00", 400, true},
+      {"/api/stations/boston/at?time=2027-01-01T00:00&every=30&count=1001", 400, true},
+      {"/api/stations?near=somewhere", 400, true},
+      {"/api/stations?kind=lava", 400, true},
+      {"/api/stations?find=a&near=1,2", 400, true},
+      {"/near?lat=91&lon=0", 400, false},
+      {"/api/stations/%2e%2e", 400, true},
+  };
+  for (const Case& c : cases) {
+    const Answer a = site->answer("GET", c.target);
+    EXPECT_EQ(a.status, c.status) << c.target << "\n" << a.body.substr(0, 300);
+    if (c.json) {
+      EXPECT_EQ(a.content_type, "application/json") << c.target;
+      EXPECT_TRUE(nlohmann::json::parse(a.body).contains("error")) << c.target;
+    } else {
+      EXPECT_NE(a.body.find("<!DOCTYPE html>"), std::string::npos) << c.target;
+    }
+  }
+  EXPECT_EQ(site->answer("POST", "/api/stations").status, 405);
+  EXPECT_EQ(site->answer("DELETE", "/station/boston").status, 405);
+}
+
+TEST_F(SiteTest, AssetsAndTheStationListAnswerNotModifiedToTheirTags) {
+  for (const std::string target : {"/assets/style.css", "/assets/app.js", "/api/stations", "/api/openapi.json", "/map.svg"}) {
+    const Answer first = site->answer("GET", target);
+    ASSERT_EQ(first.status, 200) << target;
+    std::string etag, modified;
+    for (const auto& [name, value] : first.headers) {
+      if (name == "ETag") etag = value;
+      if (name == "Last-Modified") modified = value;
+    }
+    ASSERT_FALSE(etag.empty()) << target;
+    ASSERT_FALSE(modified.empty()) << target;
+    EXPECT_EQ(site->answer("GET", target, etag).status, 304) << target;
+    EXPECT_TRUE(site->answer("GET", target, etag).body.empty()) << target;
+    EXPECT_EQ(site->answer("GET", target, {}, modified).status, 304) << target;
+    EXPECT_EQ(site->answer("GET", target, "\"other\"").status, 200) << target;
+  }
+}
+
+TEST_F(SiteTest, TheMapHasAMarkerForEveryStationLinkedToItsPage) {
+  const std::string& map = site->map();
+  size_t markers = 0;
+  for (size_t at = map.find("<circle class=\"marker"); at != std::string::npos; at = map.find("<circle class=\"marker", at + 1))
+    ++markers;
+  EXPECT_EQ(markers, directory->listings().size());
+  EXPECT_NE(map.find("<a href=\"/station/chshrbrc\"><circle class=\"marker current\""), std::string::npos);
+  EXPECT_NE(map.find("<a href=\"/station/boston\"><circle class=\"marker tide\" cx=\"-71.05\" cy=\"-42.35\""),
+            std::string::npos);
+  // The land is there: a long path of Natural Earth's outlines.
+  const size_t land = map.find("class=\"land\"");
+  ASSERT_NE(land, std::string::npos);
+  EXPECT_GT(map.find("\"/>", land) - land, 10000u);
+}
+
+}  // namespace
+}  // namespace web

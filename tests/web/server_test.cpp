@@ -1,0 +1,260 @@
+// The server as a process on the loopback: what a hostile or careless
+// client sends is refused with the right status (paths out of the asset
+// folder, oversize bodies, headers and targets, slow clients), the access
+// log, CORS, keep-alive, the address it listens on, and the stop on
+// SIGTERM that lets a request in flight finish.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/web/web_fixture.h"
+
+namespace web_tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ServerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new Server({"--request-timeout", "2", "--stations", KORVEL_STATIONS}); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  static Server* server;
+};
+Server* ServerTest::server = nullptr;
+
+TEST_F(ServerTest, PathsNeverLeaveTheAssetFolder) {
+  const std::vector<std::string> targets = {
+      "/assets/../../../../etc/passwd",
+      "/assets/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+      "/assets/%2E%2E%2F%2E%2E%2Fetc%2Fpasswd",
+      "/assets/..%5c..%5cetc%5cpasswd",
+      "/assets/%252e%252e/etc/passwd",
+      "//etc/passwd",
+      "/etc/passwd",
+      "/assets//etc/passwd",
+      "/assets/style.css%00.js",
+      "/assets/%00",
+      "/assets/",
+      "/assets/package.json",
+      "/assets/node_modules/world-atlas/package.json",
+      "/assets/../CMakeLists.txt",
+      "/api/stations/..%2f..%2fCMakeLists.txt",
+      "/station/..%2F..%2Fetc%2Fpasswd",
+      "/station/../../etc/passwd",
+  };
+  for (const std::string& target : targets) {
+    const HttpAnswer a = get(server->port(), target);
+    EXPECT_TRUE(a.status == 400 || a.status == 404) << target << ": " << a.status;
+    EXPECT_EQ(a.body.find("root:"), std::string::npos) << target;
+    EXPECT_EQ(a.body.find("cmake_minimum_required"), std::string::npos) << target;
+    EXPECT_EQ(a.body.find("\"dependencies\""), std::string::npos) << target;
+  }
+  // A NUL byte in the request line itself, and targets in absolute form.
+  for (const std::string& line : {std::string("GET /assets/style.css\0/../../etc/passwd HTTP/1.1\r\n", 50),
+                                  std::string("GET http://localhost/etc/passwd HTTP/1.1\r\n"),
+                                  std::string("GET /etc/passwd HTTP/1.1\r\n"), std::string("GET * HTTP/1.1\r\n")}) {
+    const HttpAnswer a = http_exchange(server->port(), line + "Host: localhost\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(a.status == 400 || a.status == 404) << a.raw.substr(0, 100);
+    EXPECT_EQ(a.body.find("root:"), std::string::npos);
+  }
+  // The assets themselves are there.
+  const HttpAnswer css = get(server->port(), "/assets/style.css");
+  EXPECT_EQ(css.status, 200);
+  EXPECT_EQ(css.headers["content-type"], "text/css; charset=utf-8");
+}
+
+TEST_F(ServerTest, OversizeRequestsAreRefused) {
+  // A body beyond the limit.
+  const std::string body(5000, 'x');
+  HttpAnswer a = http_exchange(server->port(), "POST /api/stations HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5000\r\n"
+                                          "Connection: close\r\n\r\n" + body);
+  EXPECT_EQ(a.status, 413) << a.raw.substr(0, 200);
+  a = http_exchange(server->port(), "GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 1000000000\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(a.status, 413);
+  // Headers beyond the limit: one long one, and many short ones.
+  a = http_exchange(server->port(), "GET / HTTP/1.1\r\nHost: localhost\r\nX-Long: " + std::string(10000, 'h') + "\r\n\r\n");
+  EXPECT_EQ(a.status, 431) << a.raw.substr(0, 200);
+  std::string many = "GET / HTTP/1.1\r\nHost: localhost\r\n";
+  for (int i = 0; i < 1000; ++i) many += "X-" + std::to_string(i) + ": 1\r\n";
+  a = http_exchange(server->port(), many + "\r\n");
+  EXPECT_EQ(a.status, 431);
+  // A query string beyond the limit, and a request line beyond the line limit.
+  a = get(server->port(), "/api/stations?find=" + std::string(5000, 'a'));
+  EXPECT_EQ(a.status, 414) << a.raw.substr(0, 200);
+  a = get(server->port(), "/search?q=" + std::string(20000, 'a'));
+  EXPECT_EQ(a.status, 414);
+  // Within the limits.
+  EXPECT_EQ(get(server->port(), "/api/stations?find=" + std::string(400, 'a')).status, 200);
+  // The server still answers.
+  EXPECT_EQ(get(server->port(), "/").status, 200);
+}
+
+TEST_F(ServerTest, AHundredYearsOfHourlyValuesAreRefusedNotComputed) {
+  const auto start = std::chrono::steady_clock::now();
+  const HttpAnswer a = get(server->port(), "/api/stations/boston/hourly?from=1927-01-01&to=2026-12-31");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(a.status, 400);
+  EXPECT_NE(a.body.find("\"limit\": \"range_days\""), std::string::npos) << a.body;
+  EXPECT_NE(a.body.find("at most 31 days"), std::string::npos) << a.body;
+  // 876,000 values would take far longer than this, and be megabytes.
+  EXPECT_LT(a.body.size(), 300u);
+  EXPECT_LT(took, 2s);
+}
+
+TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
+  // One byte every 300 ms: each read comes well within the read timeout,
+  // but the whole request would take 30 s; the deadline is 2 s.
+  const int fd = connect_to(server->port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(60, 's') + "\r\n\r\n";
+  const auto start = std::chrono::steady_clock::now();
+  size_t sent = 0;
+  for (; sent < request.size(); ++sent) {
+    if (!send_all(fd, request.substr(sent, 1))) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 300) > 0) break;  // the server answered (or closed)
+  }
+  const std::string raw = read_until_closed(fd, 5s);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_LT(sent, request.size()) << "the whole slow request was taken";
+  EXPECT_EQ(parse_answer(raw).status, 408) << raw;
+  EXPECT_GE(took, 1900ms);
+  EXPECT_LT(took, 6s);
+  EXPECT_NE(server->log().find("\" 408 -"), std::string::npos) << server->log();
+}
+
+TEST_F(ServerTest, EachRequestHasOneCommonLogFormatLine) {
+  ASSERT_EQ(get(server->port(), "/api/stations/boston?probe=log-line").status, 200);
+  const std::string log = server->log(500ms);
+  const std::regex line(R"(127\.0\.0\.1 - - \[\d{2}/[A-Z][a-z]{2}/\d{4}:\d{2}:\d{2}:\d{2} \+0000\] )"
+                        R"("GET /api/stations/boston\?probe=log-line HTTP/1\.1" 200 \d+)");
+  EXPECT_TRUE(std::regex_search(log, line)) << log;
+  // A control byte in the target is written escaped: one request, one line.
+  get(server->port(), "/x%0aFAKE");
+  EXPECT_NE(server->log(500ms).find("\"GET /x%0aFAKE HTTP/1.1\" 400"), std::string::npos) << server->log();
+}
+
+TEST_F(ServerTest, TheApiAllowsOtherOriginsToRead) {
+  HttpAnswer a = get(server->port(), "/api/stations/boston/extremes", "Origin: https://example.org\r\n");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.headers["access-control-allow-origin"], "*");
+  EXPECT_EQ(a.headers["content-type"], "application/json");
+  a = http_exchange(server->port(), "OPTIONS /api/stations HTTP/1.1\r\nHost: localhost\r\nOrigin: https://example.org\r\n"
+                               "Access-Control-Request-Method: GET\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(a.status, 204);
+  EXPECT_EQ(a.headers["access-control-allow-methods"], "GET, HEAD, OPTIONS");
+  // The pages are not for other origins.
+  EXPECT_EQ(get(server->port(), "/").headers.count("access-control-allow-origin"), 0u);
+}
+
+TEST_F(ServerTest, KeepAliveServesSeveralRequestsOnOneConnection) {
+  const int fd = connect_to(server->port());
+  ASSERT_GE(fd, 0);
+  std::string two;
+  for (int i = 0; i < 3; ++i) two += "GET /api/stations/boston HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  two += "GET /assets/app.js HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+  send_all(fd, two);
+  const std::string raw = read_until_closed(fd, 10s);
+  ::close(fd);
+  size_t answers = 0;
+  for (size_t at = raw.find("HTTP/1.1 200 OK"); at != std::string::npos; at = raw.find("HTTP/1.1 200 OK", at + 1)) ++answers;
+  EXPECT_EQ(answers, 4u);
+}
+
+TEST_F(ServerTest, GzipWhenAskedNeverBrotli) {
+  const HttpAnswer a = get(server->port(), "/", "Accept-Encoding: gzip, deflate, br\r\n");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.headers["content-encoding"], "gzip");
+  EXPECT_EQ(get(server->port(), "/", "Accept-Encoding: br\r\n").headers.count("content-encoding"), 0u);
+}
+
+// The listening sockets of a port in /proc/net/tcp and tcp6: their local
+// addresses as the kernel writes them.
+std::vector<std::string> listening_addresses(int port) {
+  char hex_port[8];
+  std::snprintf(hex_port, sizeof hex_port, "%04X", port);
+  std::vector<std::string> found;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      if (state == "0A" && local.substr(local.find(':') + 1) == hex_port) found.push_back(local.substr(0, local.find(':')));
+    }
+  }
+  return found;
+}
+
+TEST(ServerAddress, WithoutAnAddressItListensOnTheLoopbackOnly) {
+  // A free port, then the server on it without an address.
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int port = ntohs(addr.sin_port);
+  ::close(probe);
+
+  Server server({"--quiet", "--stations", KORVEL_STATIONS}, std::to_string(port));
+  ASSERT_EQ(server.port(), port);
+  EXPECT_EQ(listening_addresses(port), std::vector<std::string>{"0100007F"});  // 127.0.0.1
+  EXPECT_NE(server.log().find("on http://127.0.0.1:" + std::to_string(port) + "/"), std::string::npos);
+  // --quiet: no access-log line.
+  EXPECT_EQ(get(port, "/api/stations/boston").status, 200);
+  EXPECT_EQ(server.log(500ms).find("GET /api"), std::string::npos) << server.log();
+}
+
+TEST(ServerStop, SigtermLetsTheRequestInFlightFinish) {
+  Server server({"--stations", KORVEL_STATIONS});
+  // A request half sent, then SIGTERM, then the rest of it.
+  const int fd = connect_to(server.port());
+  ASSERT_GE(fd, 0);
+  send_all(fd, "GET /api/stations/boston/extremes?from=2027-01-01&to=2027-01-01 HTTP/1.1\r\n");
+  std::this_thread::sleep_for(300ms);
+  ::kill(server.pid(), SIGTERM);
+  std::this_thread::sleep_for(300ms);
+  send_all(fd, "Host: localhost\r\n\r\n");
+  const HttpAnswer a = parse_answer(read_until_closed(fd, 10s));
+  ::close(fd);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_NE(a.body.find("\"rows\""), std::string::npos);
+  EXPECT_EQ(a.headers["connection"], "close");
+  EXPECT_EQ(server.wait(), 0);
+  EXPECT_NE(server.log().find("stopping (SIGTERM)"), std::string::npos) << server.log();
+  // No one listens any more.
+  EXPECT_LT(connect_to(server.port()), 0);
+}
+
+TEST(ServerStop, SigintEndsAnIdleServerAtOnce) {
+  Server server({"--stations", KORVEL_STATIONS});
+  const int idle = connect_to(server.port());  // a keep-alive connection with nothing to say
+  ASSERT_GE(idle, 0);
+  const auto start = std::chrono::steady_clock::now();
+  ::kill(server.pid(), SIGINT);
+  EXPECT_EQ(server.wait(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  ::close(idle);
+}
+
+TEST(ServeCommand, UsageErrorsHaveStatusTwo) {
+  for (const std::string args : {"--serve nonsense", "--serve 70000", "--serve 8080 BOSTON", "--quiet",
+                                 "--serve 8080 --workers 0", "--serve 8080 --stations /no/such/folder"}) {
+    const std::string command = "'" + std::string(KORVEL_BINARY) + "' " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+  }
+}
+
+}  // namespace
+}  // namespace web_tests

@@ -1,0 +1,79 @@
+// The stations the server offers: the bundled station files and the
+// harmonic records of the harmonics database, each under a short id that
+// stays the same from run to run ("boston", "tcd-38"), searchable by name
+// and by position with the catalogue's own search, and read into a station
+// on first use (then kept).
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/search.h"
+#include "catalog/time_zone.h"
+#include "engine/station.h"
+
+namespace web {
+
+// One station as the server lists it.
+struct Listing {
+  std::string id;
+  std::string name;        // UTF-8
+  std::string kind;        // "tide", "current", "hydraulic current"
+  std::string units;       // "ft", "m", "kn" (of the station's own values)
+  std::optional<double> latitude, longitude;
+  std::string time_zone;   // the zone of its own time ("America/New_York"), or empty: its standard time
+  std::string source;      // where its constants come from
+  std::string licence;
+  std::filesystem::path file;  // a bundled station file, or empty
+  int record = -1;             // its record in the harmonics database, or -1
+};
+
+// A station ready for reports.
+struct LoadedStation {
+  Station station;
+  std::string file;  // the station file's name ("BOSTON.TD4"), as the command line names it
+  std::string path;  // where it came from
+  std::optional<catalog::Zone> zone;  // its own time's zone, when it has one
+  std::string datum;                  // what its heights are above
+};
+
+class Directory {
+ public:
+  // The station files of the folder (DEFAULT.TD4 left out: it repeats a
+  // station under another name) and, when given, the harmonic records of
+  // the database. Files that cannot be read are left out.
+  static std::unique_ptr<Directory> load(const std::filesystem::path& stations_folder,
+                                         std::shared_ptr<const catalog::Catalog> harmonics);
+
+  const std::vector<Listing>& listings() const { return listings_; }
+  const Listing* find(std::string_view id) const;
+
+  // The stations whose names hold every word, in list order.
+  std::vector<int> find_by_name(std::string_view words) const;
+  // The count stations nearest to a position, nearest first.
+  std::vector<catalog::Nearby> nearest(double latitude, double longitude, int count) const;
+
+  // The station of a listing, read once; throws con::Failure or
+  // catalog::ImportError when it cannot be.
+  std::shared_ptr<const LoadedStation> station(const Listing& listing) const;
+
+  // A tag that changes when the list does, for caching.
+  const std::string& version() const { return version_; }
+
+ private:
+  std::vector<Listing> listings_;
+  std::unordered_map<std::string, int> by_id_;
+  catalog::Catalog search_;  // one record per listing, for the catalogue's search
+  std::shared_ptr<const catalog::Catalog> harmonics_;
+  std::string version_;
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<int, std::shared_ptr<const LoadedStation>> loaded_;
+};
+
+}  // namespace web

@@ -1,0 +1,125 @@
+#include "web/reports.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "console/system_date.h"
+#include "cli/times.h"
+
+namespace web {
+
+namespace {
+
+using reports::Calendar;
+using reports::Report;
+
+DATEREC date_param(const char* name, const std::string& text) {
+  const std::optional<reports::Date> date = reports::parse_date(text);
+  if (!date) throw RequestError(400, std::string(name) + "=" + text + ": not a date YYYY-MM-DD");
+  const std::optional<DATEREC> d = reports::date_record(*date, Calendar::ByDate);
+  if (!d) throw RequestError(400, std::string(name) + "=" + text + ": no such date");
+  return *d;
+}
+
+DATEREC days_after(DATEREC d, int days) {
+  d.DA = static_cast<int16_t>(d.DA + days);
+  DATETOJD(d);
+  return d;
+}
+
+long parse_whole(const char* name, const std::string& text, long low, long high) {
+  long v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+    throw RequestError(400, std::string(name) + "=" + text + ": give a whole number from " + std::to_string(low) +
+                                " to " + std::to_string(high));
+  return v;
+}
+
+}  // namespace
+
+std::string today_text() {
+  const con::SystemDate d = con::system_date();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
+reports::Job report_job(Report report, const LoadedStation& loaded, const Target& query) {
+  reports::Job job;
+  job.report = report;
+  job.station = loaded.station;
+  job.file = loaded.file;
+  job.path = loaded.path;
+  job.today = con::system_date();
+  job.search_threads = 1;  // one request, one worker
+
+  const Station& st = loaded.station;
+  if (const auto units = query.param("units")) {
+    if (*units == "metres" || *units == "meters" || *units == "metric" || *units == "m") {
+      if (st.KTIDTYP != 0) throw RequestError(400, "units=" + *units + ": a current station's values are in knots");
+      job.metric = true;
+    } else if (*units != "feet" && *units != "ft" && *units != "station" && *units != "kn") {
+      throw RequestError(400, "units=" + *units + ": give feet, metres or station");
+    } else if ((*units == "feet" || *units == "ft") && st.UNITS == "METRIC") {
+      throw RequestError(400, "units=feet: this station's heights are in metres");
+    }
+  }
+  if (const auto datum = query.param("datum"); datum && *datum != "station")
+    throw RequestError(400, "datum=" + *datum + ": this station's heights are only above " + loaded.datum +
+                                " (datum=station)");
+
+  if (report == Report::At) {
+    const auto time = query.param("time");
+    if (!time) throw RequestError(400, "the values report needs time=YYYY-MM-DDTHH:MM");
+    const std::optional<reports::DateTime> t = reports::parse_date_time(*time);
+    if (!t) throw RequestError(400, "time=" + *time + ": not a time YYYY-MM-DDTHH:MM[:SS]");
+    const std::optional<DATEREC> d = reports::date_record(t->date, Calendar::ByDate);
+    if (!d) throw RequestError(400, "time=" + *time + ": no such date");
+    job.at_date = *d;
+    job.at_hour = t->hour;
+    job.at_minutes = t->minutes;
+    if (const auto every = query.param("every")) {
+      job.interval = static_cast<double>(parse_whole("every", *every, 1, 1440));
+      job.interval_text = *every;
+      job.count = static_cast<int>(parse_whole("count", query.param("count").value_or("1"), 1, kMaxSeriesValues));
+    } else if (query.param("count")) {
+      throw RequestError(400, "count goes with every");
+    }
+    job.start = job.at_date;
+    const double minutes = job.at_hour * 60.0 + job.at_minutes + job.interval * (job.count - 1);
+    job.end = days_after(job.at_date, static_cast<int>(std::floor(minutes / 1440.0)));
+  } else {
+    const std::string from = query.param("from").value_or(today_text());
+    job.start = date_param("from", from);
+    job.end = query.param("to") ? date_param("to", *query.param("to")) : days_after(job.start, kWeekDays - 1);
+    if (job.end.JD < job.start.JD) throw RequestError(400, "to is before from");
+    const double days = job.end.JD - job.start.JD + 1;
+    const int limit = report == Report::Hourly ? kMaxHourlyDays : kMaxHighsLowsDays;
+    if (days > limit)
+      throw RequestError(400,
+                         std::string("the range is ") + std::to_string(static_cast<long long>(days)) +
+                             " days; at most " + std::to_string(limit) + " days (" +
+                             (report == Report::Hourly ? "a month" : "a year") + ") of " + reports::report_name(report),
+                         "range_days", limit);
+  }
+  if (report == Report::Plot) job.sample_minutes = reports::picture_sample_minutes(job.end.JD + 1 - job.start.JD);
+
+  // The clock: the station's own time by default.
+  const std::string tz = query.param("tz").value_or("station");
+  if (tz == "utc" || tz == "UTC") {
+    job.clock = reports::Clock::utc(st);
+  } else if (tz == "station") {
+    job.clock = loaded.zone ? reports::Clock::zone_time(st, *loaded.zone, job.start.JD)
+                            : reports::Clock::station_time(st, false);
+  } else {
+    const std::optional<catalog::Zone> zone = catalog::Zone::find(tz);
+    if (!zone) throw RequestError(400, "tz=" + tz + ": no such time zone (give station, utc or a zone name)");
+    job.clock = reports::Clock::zone_time(st, *zone, job.start.JD);
+  }
+  return job;
+}
+
+reports::Job week_job(Report report, const LoadedStation& station) { return report_job(report, station, Target{}); }
+
+}  // namespace web

@@ -1,0 +1,597 @@
+#include "web/site.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "base/failure.h"
+#include "catalog/station_import.h"
+#include "cli/formats.h"
+#include "cli/rows.h"
+#include "cli/catalog_commands.h"
+#include "cli/csv_json.h"
+#include "web/html.h"
+#include "web/map.h"
+#include "web/reports.h"
+#include "web/request.h"
+
+namespace web {
+
+namespace fs = std::filesystem;
+using reports::Report;
+using cli::json;
+
+namespace {
+
+constexpr int kDefaultSearchCount = 50;
+constexpr int kDefaultNearCount = 10;
+// A station page's range: at most a month, so that its curve stays small.
+constexpr int kMaxPageDays = 31;
+
+const char* const kJson = "application/json";
+
+std::string fnv_tag(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char tag[24];
+  std::snprintf(tag, sizeof tag, "\"%016llx\"", static_cast<unsigned long long>(h));
+  return tag;
+}
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string content_type_of(const fs::path& path) {
+  const std::string ext = path.extension().string();
+  if (ext == ".css") return "text/css; charset=utf-8";
+  if (ext == ".js") return "text/javascript; charset=utf-8";
+  if (ext == ".json") return "application/json";
+  if (ext == ".svg") return "image/svg+xml";
+  if (ext == ".png") return "image/png";
+  return "application/octet-stream";
+}
+
+Answer json_answer(int status, const json& doc) {
+  Answer a;
+  a.status = status;
+  a.content_type = kJson;
+  a.body = cli::json_document(doc);
+  return a;
+}
+
+Answer json_error(const RequestError& e) {
+  json j;
+  j["error"] = e.what();
+  j["status"] = e.status;
+  if (!e.limit.empty()) {
+    j["limit"] = e.limit;
+    j["maximum"] = e.maximum;
+  }
+  return json_answer(e.status, j);
+}
+
+Answer html_answer(int status, std::string_view title, const std::string& body) {
+  Answer a;
+  a.status = status;
+  a.body = html_page(title, body);
+  return a;
+}
+
+Answer error_page(int status, const std::string& message) {
+  const char* title = status == 404 ? "Not found" : status == 405 ? "Method not allowed" : "Bad request";
+  return html_answer(status, title,
+                     "<h1>" + std::string(title) + "</h1><p class=\"error\">" + html_escape(message) +
+                         "</p><p><a href=\"/\">Search the stations</a></p>");
+}
+
+std::string degrees(double v, char positive, char negative) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f° %c", std::fabs(v), v < 0 ? negative : positive);
+  return text;
+}
+
+std::string number_text(double v, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+int count_param(const Target& t, int fallback) {
+  const auto text = t.param("count");
+  if (!text) return fallback;
+  char* end = nullptr;
+  const long v = std::strtol(text->c_str(), &end, 10);
+  if (text->empty() || *end != '\0' || v < 1) throw RequestError(400, "count=" + *text + ": give a whole number from 1");
+  if (v > kMaxStations)
+    throw RequestError(400, "count=" + *text + ": at most " + std::to_string(kMaxStations) + " stations", "count",
+                       kMaxStations);
+  return static_cast<int>(v);
+}
+
+json listing_json(const Listing& l) {
+  json j;
+  j["id"] = l.id;
+  j["name"] = l.name;
+  j["kind"] = l.kind;
+  j["units"] = l.units;
+  j["latitude"] = l.latitude ? json(cli::rounded(*l.latitude, 5)) : json(nullptr);
+  j["longitude"] = l.longitude ? json(cli::rounded(*l.longitude, 5)) : json(nullptr);
+  j["time_zone"] = l.time_zone.empty() ? json(nullptr) : json(l.time_zone);
+  j["source"] = l.source;
+  j["licence"] = l.licence;
+  j["page"] = "/station/" + l.id;
+  j["api"] = "/api/stations/" + l.id;
+  return j;
+}
+
+// "2027-01-01T05:52:02-05:00" as its date and its time to the minute.
+std::pair<std::string, std::string> date_and_minute(const std::string& iso) {
+  if (iso.size() < 19) return {iso, ""};
+  int h = std::atoi(iso.substr(11, 2).c_str()), m = std::atoi(iso.substr(14, 2).c_str());
+  const int s = std::atoi(iso.substr(17, 2).c_str());
+  if (s >= 30 && !(h == 23 && m == 59)) {
+    if (++m == 60) {
+      m = 0;
+      ++h;
+    }
+  }
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", h, m);
+  return {iso.substr(0, 10), text};
+}
+
+const char* kind_label(const std::string& kind) {
+  if (kind == "high") return "High";
+  if (kind == "low") return "Low";
+  if (kind == "flood") return "Max flood";
+  if (kind == "ebb") return "Max ebb";
+  return "Value";
+}
+
+// The target's query with some parameters replaced, as a query string.
+std::string query_with(const Target& t, const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::pair<std::string, std::string>> q = t.query;
+  for (const auto& [name, value] : changes) {
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& p) { return p.first == name; }), q.end());
+    if (!value.empty()) q.emplace_back(name, value);
+  }
+  std::string out;
+  for (const auto& [name, value] : q) out += (out.empty() ? "?" : "&") + percent_encode(name) + "=" + percent_encode(value);
+  return out;
+}
+
+// The job of the value now at a station, told in the query's clock.
+reports::Job now_job(const LoadedStation& loaded, const Target& query) {
+  const long long now = con::system_now();
+  // The date of now in the station's own time, for the clock's frame.
+  Target day = query;
+  day.query.clear();
+  if (const auto tz = query.param("tz")) day.query.emplace_back("tz", *tz);
+  reports::Job job = report_job(Report::HighsLows, loaded, day);
+  const double civil_jd =
+      std::floor((static_cast<double>(now) + static_cast<double>(job.clock.offset_at(static_cast<double>(now)))) /
+                 reports::kSecondsPerDay) + reports::kUnixEpochJd;
+  if (job.clock.zone()) job.clock = reports::Clock::zone_time(job.station, *job.clock.zone(), civil_jd);
+  job.report = Report::Now;
+  DATEREC d;
+  d.CAL = "XXX";
+  d.JD = std::floor(job.clock.frame_jd(static_cast<double>(now)) - 0.5) + 0.5;
+  JDTODATE(d);
+  const long long second = std::llround(static_cast<double>(now) + static_cast<double>(job.clock.frame_offset()) -
+                                        (d.JD - reports::kUnixEpochJd) * reports::kSecondsPerDay);
+  job.at_date = job.start = job.end = d;
+  job.at_hour = static_cast<int>(second / 3600);
+  job.at_minutes = static_cast<double>(second % 3600) / 60.0;
+  return job;
+}
+
+// The report a path segment names ("extremes", "hourly.csv") and its format.
+struct ReportPath {
+  Report report;
+  std::string format;  // json, csv, svg
+};
+std::optional<ReportPath> report_path(const std::string& segment) {
+  const size_t dot = segment.rfind('.');
+  const std::string name = segment.substr(0, dot);
+  std::string format = dot == std::string::npos ? "json" : segment.substr(dot + 1);
+  std::optional<Report> report;
+  if (name == "extremes") report = Report::HighsLows;
+  else if (name == "hourly") report = Report::Hourly;
+  else if (name == "at") report = Report::At;
+  else if (name == "now") report = Report::Now;
+  else if (name == "plot") report = Report::Plot;
+  if (!report) return std::nullopt;
+  if (*report == Report::Plot ? format != "svg" : (format != "json" && format != "csv")) return std::nullopt;
+  return ReportPath{*report, format};
+}
+
+std::string failure_message(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const con::Failure& f) {
+    return "the station cannot be computed (ERROR # " + std::to_string(f.number) + " AT LINE " + std::to_string(f.place) + ")";
+  } catch (const std::exception& x) {
+    return x.what();
+  }
+}
+
+}  // namespace
+
+std::string http_date(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return text;
+}
+
+Site::Site(const Directory& directory, const fs::path& assets) : directory_(directory) {
+  started_ = http_date(std::chrono::system_clock::now());
+  std::error_code ec;
+  for (const char* name : {"style.css", "app.js", "openapi.json"}) {
+    const fs::path path = assets / name;
+    if (!fs::is_regular_file(path, ec)) continue;
+    Asset a;
+    a.body = read_whole(path);
+    a.content_type = content_type_of(path);
+    a.etag = fnv_tag(a.body);
+    const auto mtime = fs::last_write_time(path, ec);
+    a.last_modified = ec ? started_
+                         : http_date(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                               std::chrono::file_clock::to_sys(mtime)));
+    assets_.emplace_back(name, std::move(a));
+  }
+  const std::string land = read_whole(assets / "node_modules" / "world-atlas" / "land-110m.json");
+  map_ = map_svg(land_path(land).value_or(""), directory_.listings());
+}
+
+Answer Site::answer(std::string_view method, std::string_view target_text, std::string_view if_none_match,
+                    std::string_view if_modified_since) const {
+  const ParsedTarget parsed = parse_target(target_text);
+  const bool api = target_text.starts_with("/api/") || target_text == "/api";
+  if (!parsed.target) {
+    if (api) return json_error(RequestError(parsed.error.status, parsed.error.message));
+    Answer a = error_page(parsed.error.status == 414 ? 400 : parsed.error.status, parsed.error.message);
+    a.status = parsed.error.status;
+    return a;
+  }
+  const Target& t = *parsed.target;
+  const std::vector<std::string>& s = t.segments;
+
+  if (method == "OPTIONS") {
+    Answer a;
+    a.status = 204;
+    a.content_type.clear();
+    a.headers = {{"Allow", "GET, HEAD, OPTIONS"}};
+    if (api)
+      a.headers.insert(a.headers.end(), {{"Access-Control-Allow-Origin", "*"},
+                                         {"Access-Control-Allow-Methods", "GET, HEAD, OPTIONS"},
+                                         {"Access-Control-Max-Age", "86400"}});
+    return a;
+  }
+  if (method != "GET" && method != "HEAD") {
+    Answer a = api ? json_error(RequestError(405, "this server only reads: GET, HEAD or OPTIONS"))
+                   : error_page(405, "this server only reads: GET, HEAD or OPTIONS");
+    a.headers.emplace_back("Allow", "GET, HEAD, OPTIONS");
+    return a;
+  }
+
+  // A cached answer: 304 when the client holds this version.
+  const auto cached = [&](Answer a, const std::string& etag, const std::string& last_modified, int max_age) {
+    a.headers.emplace_back("ETag", etag);
+    a.headers.emplace_back("Last-Modified", last_modified);
+    a.headers.emplace_back("Cache-Control", "public, max-age=" + std::to_string(max_age));
+    const bool fresh = !if_none_match.empty() ? (if_none_match == etag || if_none_match == "*")
+                                              : (!if_modified_since.empty() && if_modified_since == last_modified);
+    if (fresh) {
+      a.status = 304;
+      a.body.clear();
+    }
+    return a;
+  };
+  const auto cors = [](Answer a) {
+    a.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    return a;
+  };
+
+  try {
+    // Assets.
+    if (s.size() == 2 && s[0] == "assets") {
+      for (const auto& [name, asset] : assets_) {
+        if (name != s[1]) continue;
+        Answer a;
+        a.content_type = asset.content_type;
+        a.body = asset.body;
+        return cached(std::move(a), asset.etag, asset.last_modified, 3600);
+      }
+      return error_page(404, "no such file");
+    }
+    if (s.size() == 1 && s[0] == "map.svg") {
+      Answer a;
+      a.content_type = "image/svg+xml";
+      a.body = map_;
+      return cached(std::move(a), "\"" + directory_.version() + "-map\"", started_, 300);
+    }
+
+    // The API.
+    if (!s.empty() && s[0] == "api") {
+      if (s.size() == 2 && s[1] == "openapi.json") {
+        for (const auto& [name, asset] : assets_) {
+          if (name != "openapi.json") continue;
+          Answer a;
+          a.content_type = kJson;
+          a.body = asset.body;
+          return cors(cached(std::move(a), asset.etag, asset.last_modified, 3600));
+        }
+      }
+      if (s.size() >= 2 && s[1] == "stations") {
+        if (s.size() == 2) {
+          const auto find = t.param("find"), near = t.param("near"), kind = t.param("kind");
+          if (find && near) throw RequestError(400, "give find or near, not both");
+          if (kind && *kind != "tide" && *kind != "current" && *kind != "all")
+            throw RequestError(400, "kind=" + *kind + ": give tide, current or all");
+          const auto kind_fits = [&](const Listing& l) {
+            return !kind || *kind == "all" || (*kind == "tide" ? l.kind == "tide" : l.kind != "tide");
+          };
+          json list = json::array();
+          if (near) {
+            const auto position = cli::parse_position(*near);
+            if (!position) throw RequestError(400, "near=" + *near + ": not a position LAT,LON");
+            const int count = count_param(t, kDefaultNearCount);
+            // The nearest of the kind: a larger pass when a kind is asked for.
+            const auto found = directory_.nearest(position->first, position->second,
+                                                  kind ? static_cast<int>(directory_.listings().size()) : count);
+            for (const catalog::Nearby& n : found) {
+              const Listing& l = directory_.listings()[static_cast<size_t>(n.index)];
+              if (!kind_fits(l)) continue;
+              json j = listing_json(l);
+              j["distance_km"] = cli::rounded(n.km, 3);
+              j["distance_nmi"] = cli::rounded(n.nautical_miles, 3);
+              list.push_back(std::move(j));
+              if (static_cast<int>(list.size()) == count) break;
+            }
+            return cors(json_answer(200, json{{"count", list.size()}, {"stations", list}}));
+          }
+          if (find) {
+            const int count = count_param(t, kDefaultSearchCount);
+            for (const int i : directory_.find_by_name(*find)) {
+              const Listing& l = directory_.listings()[static_cast<size_t>(i)];
+              if (!kind_fits(l)) continue;
+              list.push_back(listing_json(l));
+              if (static_cast<int>(list.size()) == count) break;
+            }
+            return cors(json_answer(200, json{{"count", list.size()}, {"stations", list}}));
+          }
+          if (t.param("count")) throw RequestError(400, "count goes with find or near");
+          for (const Listing& l : directory_.listings())
+            if (kind_fits(l)) list.push_back(listing_json(l));
+          return cors(cached(json_answer(200, json{{"count", list.size()}, {"stations", list}}),
+                             "\"" + directory_.version() + (kind ? "-" + *kind : std::string()) + "\"", started_, 300));
+        }
+        const Listing* l = directory_.find(s[2]);
+        if (!l) throw RequestError(404, "no station " + s[2]);
+        if (s.size() == 3) {
+          json j = listing_json(*l);
+          const auto loaded = directory_.station(*l);
+          j["datum"] = loaded->datum;
+          j["file"] = loaded->file;
+          j["reports"] = {{"extremes", j["api"].get<std::string>() + "/extremes"},
+                          {"hourly", j["api"].get<std::string>() + "/hourly"},
+                          {"now", j["api"].get<std::string>() + "/now"},
+                          {"plot", j["api"].get<std::string>() + "/plot.svg"}};
+          return cors(json_answer(200, j));
+        }
+        if (s.size() == 4) {
+          const std::optional<ReportPath> rp = report_path(s[3]);
+          if (!rp) throw RequestError(404, "no report " + s[3] + " (extremes, hourly, at, now; .json or .csv; plot.svg)");
+          const auto loaded = directory_.station(*l);
+          const reports::Job job = rp->report == Report::Now ? now_job(*loaded, t) : report_job(rp->report, *loaded, t);
+          const auto make = [&] {
+            Answer a;
+            if (rp->format == "svg") {
+              a.content_type = "image/svg+xml";
+              a.body = reports::picture_bytes(job, false);
+            } else if (rp->format == "csv") {
+              a.content_type = "text/csv; charset=utf-8";
+              a.body = reports::csv_header(job.report) + reports::csv_lines(job, reports::compute(job));
+            } else {
+              a = json_answer(200, reports::json_report(job, reports::compute(job)));
+            }
+            a.headers.emplace_back("Cache-Control", rp->report == Report::Now ? "no-cache" : "public, max-age=60");
+            return cors(std::move(a));
+          };
+          if (rp->report == Report::Now) return make();
+          // The same target on the same day gives the same answer.
+          return *reports_.get(std::string(target_text) + "\n" + today_text(), make);
+        }
+      }
+      throw RequestError(404, "no such API path (see /api/openapi.json)");
+    }
+
+    // The pages.
+    if (s.empty()) {
+      std::string body =
+          "<h1>Tide and current predictions</h1>"
+          "<form id=\"search\" class=\"box\" action=\"/search\" method=\"get\" role=\"search\">"
+          "<label for=\"q\">Station name</label><div class=\"row\"><input id=\"q\" name=\"q\" type=\"search\" "
+          "placeholder=\"Boston\" required><button type=\"submit\">Search</button></div></form>"
+          "<form id=\"near\" class=\"box\" action=\"/near\" method=\"get\"><p class=\"label\">Stations near a "
+          "position</p><div class=\"row\"><label>Latitude <input id=\"lat\" name=\"lat\" inputmode=\"decimal\" "
+          "placeholder=\"42.35\" required></label><label>Longitude <input id=\"lon\" name=\"lon\" "
+          "inputmode=\"decimal\" placeholder=\"-71.05\" required></label></div><div class=\"row\">"
+          "<button type=\"submit\">Find nearby</button><button type=\"button\" id=\"locate\" hidden>Near me"
+          "</button></div><p id=\"locate-status\" class=\"note\"></p></form>"
+          "<section id=\"map\"><h2>All stations</h2><p class=\"note\">" +
+          std::to_string(directory_.listings().size()) +
+          " stations: <span class=\"key tide\">tides</span> <span class=\"key current\">currents</span>. "
+          "Select one to open its page.</p>" +
+          map_ + "</section>";
+      return html_answer(200, "Tide and current predictions", body);
+    }
+    if (s.size() == 1 && (s[0] == "search" || s[0] == "near")) {
+      std::string body, title;
+      std::vector<std::pair<int, std::string>> found;  // listing, note
+      if (s[0] == "search") {
+        const std::string q = t.param("q").value_or("");
+        title = "Stations named " + q;
+        body = "<h1>Stations named “" + html_escape(q) + "”</h1>";
+        for (const int i : directory_.find_by_name(q)) found.emplace_back(i, "");
+      } else {
+        std::string lat = t.param("lat").value_or(""), lon = t.param("lon").value_or("");
+        const auto position = cli::parse_position(t.param("at").value_or(lat + "," + lon));
+        if (!position) return error_page(400, "not a position: give a latitude and a longitude in degrees");
+        const int count = count_param(t, kDefaultNearCount);
+        title = "Stations near " + number_text(position->first, 4) + ", " + number_text(position->second, 4);
+        body = "<h1>" + html_escape(title) + "</h1>";
+        for (const catalog::Nearby& n : directory_.nearest(position->first, position->second, count))
+          found.emplace_back(n.index, number_text(n.km, 1) + " km, " + number_text(n.nautical_miles, 1) + " nmi");
+      }
+      const size_t shown = std::min<size_t>(found.size(), 100);
+      if (found.empty()) body += "<p class=\"note\">No station found.</p>";
+      else if (shown < found.size())
+        body += "<p class=\"note\">The first " + std::to_string(shown) + " of " + std::to_string(found.size()) + ".</p>";
+      body += "<ol id=\"results\">";
+      for (size_t k = 0; k < shown; ++k) {
+        const Listing& l = directory_.listings()[static_cast<size_t>(found[k].first)];
+        body += "<li><a href=\"/station/" + html_escape(l.id) + "\">" + html_escape(l.name) + "</a> <span class=\"note\">" +
+                html_escape(l.kind) + (found[k].second.empty() ? "" : ", " + found[k].second) + "</span></li>";
+      }
+      body += "</ol><p><a href=\"/\">Search again</a></p>";
+      return html_answer(200, title, body);
+    }
+    if (s.size() == 2 && s[0] == "station") {
+      const Listing* l = directory_.find(s[1]);
+      if (!l) return error_page(404, "no station " + s[1]);
+      const auto loaded = directory_.station(*l);
+      reports::Job week;
+      try {
+        week = report_job(Report::HighsLows, *loaded, t);
+        if (week.end.JD - week.start.JD + 1 > kMaxPageDays)
+          return error_page(400, "a page shows at most " + std::to_string(kMaxPageDays) +
+                                     " days; the API gives up to a year of highs and lows");
+      } catch (const RequestError& e) {
+        return error_page(400, e.what());
+      }
+      const json now = reports::json_report(now_job(*loaded, t), reports::compute(now_job(*loaded, t)));
+      const json table = reports::json_report(week, reports::compute(week));
+      reports::Job plot = week;
+      plot.report = Report::Plot;
+      plot.sample_minutes = reports::picture_sample_minutes(week.end.JD + 1 - week.start.JD);
+      const std::string svg = *curves_.get(
+          l->id + "\n" + reports::iso_date(plot.start) + "\n" + reports::iso_date(plot.end) + "\n" + plot.clock.label() +
+              (plot.metric ? "\nmetric" : ""),
+          [&] {
+            std::string picture = reports::picture_bytes(plot, false);
+            if (picture.starts_with("<?xml")) picture.erase(0, picture.find('\n') + 1);
+            return picture;
+          });
+      const std::string units = table["station"]["units"].get<std::string>();
+      const bool tide = loaded->station.KTIDTYP == 0;
+
+      std::string body = "<h1 id=\"station-name\">" + html_escape(l->name) + "</h1><dl class=\"facts\">";
+      const auto fact = [&](const char* name, const std::string& value) {
+        body += "<dt>" + std::string(name) + "</dt><dd>" + html_escape(value) + "</dd>";
+      };
+      if (l->latitude && l->longitude) fact("Position", degrees(*l->latitude, 'N', 'S') + ", " + degrees(*l->longitude, 'E', 'W'));
+      fact("Kind", l->kind + " (" + units + ")");
+      fact("Source", l->source);
+      fact("Datum", loaded->datum);
+      fact("Licence", l->licence);
+      fact("Times", week.clock.zone() ? week.clock.zone()->name() : week.clock.label());
+      body += "</dl>";
+
+      // Now.
+      body += "<section id=\"now\"><h2>Now</h2>";
+      const json& rows = now["rows"];
+      if (!rows.empty()) {
+        body += "<p class=\"now-value\"><strong>" + number_text(rows[0]["value"].get<double>(), 2) + " " + units +
+                "</strong>, " + html_escape(rows[0].value("state", "")) + " <span class=\"note\">at " +
+                html_escape(rows[0]["time"].get<std::string>()) + "</span></p><ul>";
+        for (size_t i = 1; i < rows.size(); ++i) {
+          const auto [date, minute] = date_and_minute(rows[i]["time"].get<std::string>());
+          body += "<li>Next " + std::string(kind_label(rows[i]["kind"].get<std::string>())) + ": " + date + " " +
+                  minute + ", " + number_text(rows[i]["value"].get<double>(), 2) + " " + units + "</li>";
+        }
+        body += "</ul>";
+      }
+      body += "</section>";
+
+      // The range's highs and lows, a row each, a day's first row with its date.
+      const std::string from = table["range"]["from"], to = table["range"]["to"];
+      const bool default_range = !t.param("from") && !t.param("to");
+      body += "<section id=\"week\"><h2>" +
+              std::string(default_range ? (tide ? "This week's highs and lows" : "This week's floods and ebbs")
+                                        : (tide ? "Highs and lows" : "Floods and ebbs")) +
+              "</h2><p class=\"note\">" + from + " to " + to + ", times " +
+              html_escape(week.clock.zone() ? week.clock.zone()->name() : week.clock.label()) +
+              "</p><table id=\"week-table\"><thead><tr><th>Date</th><th>Time</th><th></th><th>" +
+              (tide ? "Height" : "Current") + " (" + units + ")</th></tr></thead><tbody>";
+      std::string last_date;
+      for (const json& r : table["rows"]) {
+        const auto [date, minute] = date_and_minute(r["time"].get<std::string>());
+        if (date > to) break;  // the table's closing extreme after the range
+        body += "<tr class=\"" + r["kind"].get<std::string>() + "\"><td>" + (date == last_date ? "" : date) +
+                "</td><td>" + minute + "</td><td>" + kind_label(r["kind"].get<std::string>()) + "</td><td class=\"num\">" +
+                number_text(r["value"].get<double>(), 2) + "</td></tr>";
+        last_date = date;
+      }
+      body += "</tbody></table></section>";
+
+      body += "<section id=\"curve\"><h2>The curve</h2><div class=\"curve\">" + svg + "</div></section>";
+
+      // The same as data, and another range.
+      const std::string api_base = "/api/stations/" + percent_encode(l->id);
+      const std::string q = query_with(t, {});
+      body += "<section id=\"downloads\"><h2>The same as data</h2><ul class=\"links\">"
+              "<li><a id=\"csv\" href=\"" + html_escape(api_base + "/extremes.csv" + q) + "\">CSV</a></li>"
+              "<li><a id=\"json\" href=\"" + html_escape(api_base + "/extremes" + q) + "\">JSON</a></li>"
+              "<li><a href=\"" + html_escape(api_base + "/hourly.csv" + query_with(t, {{"to", ""}})) + "\">Hourly values (CSV)</a></li>"
+              "<li><a href=\"" + html_escape(api_base + "/plot.svg" + q) + "\">The curve (SVG)</a></li></ul></section>";
+      body += "<section id=\"range\"><h2>Another range</h2><form class=\"box\" method=\"get\" action=\"/station/" +
+              html_escape(l->id) + "\"><div class=\"row\"><label>From <input type=\"date\" name=\"from\" value=\"" +
+              html_escape(from) + "\"></label><label>To <input type=\"date\" name=\"to\" value=\"" + html_escape(to) +
+              "\"></label></div><div class=\"row\"><label>Times <select name=\"tz\"><option value=\"station\">the "
+              "station's</option><option value=\"utc\"" + (t.param("tz") == std::optional<std::string>("utc") ? " selected" : "") +
+              ">UTC</option></select></label>" +
+              (tide && units == "ft" ? "<label>Units <select name=\"units\"><option value=\"station\">feet</option>"
+                                       "<option value=\"metres\"" +
+                                           std::string(t.param("units") ? " selected" : "") + ">metres</option></select></label>"
+                                     : std::string()) +
+              "<button type=\"submit\">Show</button></div><p class=\"note\">At most " + std::to_string(kMaxPageDays) +
+              " days; heights above the station's own datum.</p></form></section>";
+      return html_answer(200, l->name, body);
+    }
+    return api ? json_error(RequestError(404, "no such path")) : error_page(404, "no such page");
+  } catch (const RequestError& e) {
+    return api ? json_error(e) : error_page(e.status == 404 ? 404 : 400, e.what());
+  } catch (const catalog::ImportError& e) {
+    return api ? json_error(RequestError(404, e.what())) : error_page(404, e.what());
+  } catch (...) {
+    const std::string message = failure_message(std::current_exception());
+    Answer a = api ? json_error(RequestError(500, message)) : error_page(400, message);
+    a.status = 500;
+    return a;
+  }
+}
+
+fs::path assets_folder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (exe.parent_path() / KORVEL_INSTALLED_WEB).lexically_normal();
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+  return KORVEL_SOURCE_WEB;
+}
+
+}  // namespace web

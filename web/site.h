@@ -1,0 +1,63 @@
+// What the server answers: the pages (home with search, near and the map;
+// search results; the stations near a position; a station's page), the
+// JSON API under /api/, and the assets, for a request target. Independent
+// of the HTTP library, so that tests call it directly.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "web/cache.h"
+#include "web/directory.h"
+
+namespace web {
+
+struct Answer {
+  int status = 200;
+  std::string content_type = "text/html; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// A file of the asset folder, read once at start.
+struct Asset {
+  std::string content_type;
+  std::string body;
+  std::string etag;           // "\"…\"", from the content
+  std::string last_modified;  // an HTTP date
+};
+
+class Site {
+ public:
+  // assets: the folder of the style sheet, the script, the OpenAPI
+  // document and the map's land (node_modules/world-atlas/land-110m.json).
+  Site(const Directory& directory, const std::filesystem::path& assets);
+
+  // The answer to a GET (or HEAD, or OPTIONS) of the target, with the
+  // request's If-None-Match and If-Modified-Since (empty when absent).
+  Answer answer(std::string_view method, std::string_view target, std::string_view if_none_match = {},
+                std::string_view if_modified_since = {}) const;
+
+  const std::string& map() const { return map_; }
+
+ private:
+  const Directory& directory_;
+  std::vector<std::pair<std::string, Asset>> assets_;
+  std::string map_;
+  std::string started_;  // the HTTP date the station list was read
+  // Reports and curves computed in the last minute, by what determines them.
+  mutable TimedCache<Answer> reports_{std::chrono::seconds(60), 4096};
+  mutable TimedCache<std::string> curves_{std::chrono::seconds(60), 1024};
+};
+
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::string http_date(std::chrono::system_clock::time_point when);
+
+// The folder of the server's assets: <prefix>/share/korvel/web for an
+// installed program, else the source tree's web/assets.
+std::filesystem::path assets_folder();
+
+}  // namespace web
