@@ -54,6 +54,8 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 npm_folders=(
   tools/fixtures                                 # independent predictors for test fixtures
+  web/assets                                     # the station map's land (Natural Earth, world-atlas)
+  tests/web                                      # browser, OpenAPI and load tests of the web server
 )
 for folder in "${npm_folders[@]}"; do
   dir="$here/$folder"

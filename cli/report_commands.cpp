@@ -199,6 +199,28 @@ const char* report_option(Report report) {
 
 const char* report_name(Report report) { return report_option(report) + 2; }
 
+void set_now(Job& job, long long now_instant, const std::optional<catalog::Zone>& zone, bool utc, bool dst) {
+  const Station& st = job.station;
+  // The frame's date of now, and the time of day on it.
+  const double now = static_cast<double>(now_instant);
+  if (zone) {
+    const double civil_jd =
+        std::floor((now + static_cast<double>(zone->offset_at(now_instant))) / kSecondsPerDay) + kUnixEpochJd;
+    job.clock = Clock::zone_time(st, *zone, civil_jd);
+  } else {
+    job.clock = utc ? Clock::utc(st) : Clock::station_time(st, dst);
+  }
+  DATEREC d;
+  d.CAL = "XXX";
+  d.JD = std::floor(job.clock.frame_jd(now) - 0.5) + 0.5;
+  JDTODATE(d);
+  const long long second =
+      std::llround(now + static_cast<double>(job.clock.frame_offset()) - (d.JD - kUnixEpochJd) * kSecondsPerDay);
+  job.at_date = job.start = job.end = d;
+  job.at_hour = static_cast<int>(second / 3600);
+  job.at_minutes = static_cast<double>(second % 3600) / 60.0;
+}
+
 // What every job of a run shares.
 struct ReportCommands::Plan {
   Report report = Report::HighsLows;
@@ -487,24 +509,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     }
     const Station& st = job.station;
     if (p.report == Report::Now) {
-      // The frame's date of now, and the time of day on it.
-      const double now = static_cast<double>(p.now);
-      if (p.zone) {
-        const double civil_jd = std::floor((now + static_cast<double>(p.zone->offset_at(p.now))) / kSecondsPerDay) +
-                                kUnixEpochJd;
-        job.clock = Clock::zone_time(st, *p.zone, civil_jd);
-      } else {
-        job.clock = p.utc ? Clock::utc(st) : Clock::station_time(st, p.dst);
-      }
-      DATEREC d;
-      d.CAL = "XXX";
-      d.JD = std::floor(job.clock.frame_jd(now) - 0.5) + 0.5;
-      JDTODATE(d);
-      const long long second = std::llround(now + static_cast<double>(job.clock.frame_offset()) -
-                                            (d.JD - kUnixEpochJd) * kSecondsPerDay);
-      job.at_date = job.start = job.end = d;
-      job.at_hour = static_cast<int>(second / 3600);
-      job.at_minutes = static_cast<double>(second % 3600) / 60.0;
+      set_now(job, p.now, p.zone, p.utc, p.dst);
     } else if (p.zone) {
       job.clock = Clock::zone_time(st, *p.zone, job.start.JD);
     } else {

@@ -2,6 +2,7 @@
 // station, the range and the settings, everything its computation and its
 // formatting read.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct EventsAsked {
 // ("highs-lows").
 const char* report_option(Report report);
 const char* report_name(Report report);
+
+struct Job;
+// Makes the job the value now at its station (job.station set): the clock
+// (a zone's, with the zone's offset on the date of now; else UTC, or the
+// station's standard or daylight time), and the date and time of day of now
+// in the clock's frame.
+void set_now(Job& job, long long now, const std::optional<catalog::Zone>& zone, bool utc, bool dst);
 
 struct Job {
   Report report = Report::HighsLows;

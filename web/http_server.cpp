@@ -135,13 +135,13 @@ class ConnectionStream : public httplib::Stream {
   bool wait(short events, std::chrono::milliseconds timeout) const {
     const Clock::time_point until = std::min(deadline_, Clock::now() + timeout);
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      // Rounded up, so that a false answer means the time has come.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left <= 0) return false;
       pollfd p{fd_, events, 0};
       const int r = ::poll(&p, 1, static_cast<int>(left));
       if (r > 0) return true;
-      if (r == 0) return false;
-      if (errno != EINTR) return false;
+      if (r < 0 && errno != EINTR) return false;
     }
   }
 

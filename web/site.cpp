@@ -160,9 +160,9 @@ const char* kind_label(const std::string& kind) {
 // The target's query with some parameters replaced, as a query string.
 std::string query_with(const Target& t, const std::vector<std::pair<std::string, std::string>>& changes) {
   std::vector<std::pair<std::string, std::string>> q = t.query;
-  for (const auto& [name, value] : changes) {
-    q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& p) { return p.first == name; }), q.end());
-    if (!value.empty()) q.emplace_back(name, value);
+  for (const auto& change : changes) {
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& p) { return p.first == change.first; }), q.end());
+    if (!change.second.empty()) q.emplace_back(change);
   }
   std::string out;
   for (const auto& [name, value] : q) out += (out.empty() ? "?" : "&") + percent_encode(name) + "=" + percent_encode(value);
@@ -171,26 +171,13 @@ std::string query_with(const Target& t, const std::vector<std::pair<std::string,
 
 // The job of the value now at a station, told in the query's clock.
 reports::Job now_job(const LoadedStation& loaded, const Target& query) {
-  const long long now = con::system_now();
-  // The date of now in the station's own time, for the clock's frame.
-  Target day = query;
-  day.query.clear();
-  if (const auto tz = query.param("tz")) day.query.emplace_back("tz", *tz);
-  reports::Job job = report_job(Report::HighsLows, loaded, day);
-  const double civil_jd =
-      std::floor((static_cast<double>(now) + static_cast<double>(job.clock.offset_at(static_cast<double>(now)))) /
-                 reports::kSecondsPerDay) + reports::kUnixEpochJd;
-  if (job.clock.zone()) job.clock = reports::Clock::zone_time(job.station, *job.clock.zone(), civil_jd);
+  Target clock;
+  if (const auto tz = query.param("tz")) clock.query.emplace_back("tz", *tz);
+  if (const auto units = query.param("units")) clock.query.emplace_back("units", *units);
+  reports::Job job = report_job(Report::HighsLows, loaded, clock);
   job.report = Report::Now;
-  DATEREC d;
-  d.CAL = "XXX";
-  d.JD = std::floor(job.clock.frame_jd(static_cast<double>(now)) - 0.5) + 0.5;
-  JDTODATE(d);
-  const long long second = std::llround(static_cast<double>(now) + static_cast<double>(job.clock.frame_offset()) -
-                                        (d.JD - reports::kUnixEpochJd) * reports::kSecondsPerDay);
-  job.at_date = job.start = job.end = d;
-  job.at_hour = static_cast<int>(second / 3600);
-  job.at_minutes = static_cast<double>(second % 3600) / 60.0;
+  const std::optional<catalog::Zone> zone = job.clock.zone();  // a copy: set_now sets the clock
+  reports::set_now(job, con::system_now(), zone, job.clock.is_utc(), false);
   return job;
 }
 
