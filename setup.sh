@@ -56,6 +56,7 @@ npm_folders=(
   tools/fixtures                                 # independent predictors for test fixtures
   web/assets                                     # the station map's land (Natural Earth, world-atlas)
   tests/web                                      # browser, OpenAPI and load tests of the web server
+  tools/world                                    # the open tide database of the world catalogue
 )
 for folder in "${npm_folders[@]}"; do
   dir="$here/$folder"

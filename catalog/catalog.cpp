@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <map>
 
 #include "catalog/tcd_reader.h"
+#include "catalog/tidebase_reader.h"
 #include "engine/angles.h"
 
 namespace catalog {
@@ -38,14 +41,15 @@ void set_position(Record& record, double latitude, double longitude) {
 
 namespace {
 
-// The *.tcd files of a folder in name order (the extension in any case).
+// The *.tcd and *.tidebase files of a folder in name order (the extension in
+// any case).
 std::vector<fs::path> tcd_files_in(const fs::path& folder) {
   std::vector<fs::path> found;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string ext = it->path().extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == ".tcd" && it->is_regular_file(ec)) found.push_back(it->path());
+    if ((ext == ".tcd" || ext == ".tidebase") && it->is_regular_file(ec)) found.push_back(it->path());
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -64,8 +68,15 @@ void add_entry(const fs::path& entry, std::vector<fs::path>& files) {
 
 }  // namespace
 
+bool is_tidebase_file(const fs::path& file) {
+  static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  std::ifstream in(file, std::ios::binary);
+  char head[16] = {};
+  return in.read(head, sizeof head) && std::equal(head, head + sizeof head, kMagic);
+}
+
 std::vector<fs::path> catalogue_files(const std::optional<std::string>& explicit_path, const char* hfile_path,
-                                      std::string_view standard_folder) {
+                                      std::string_view standard_folder, const fs::path& world_database) {
   std::vector<std::string> tried;
   std::string source;
   if (explicit_path) {
@@ -85,6 +96,18 @@ std::vector<fs::path> catalogue_files(const std::optional<std::string>& explicit
   }
   std::vector<fs::path> files;
   for (const std::string& entry : tried) add_entry(entry, files);
+  // Without --catalog the installed world catalogue follows the TCD files;
+  // it stands alone only when the standard folder has none (HFILE_PATH
+  // naming no file is a mistake to report).
+  const bool from_hfile_path = !explicit_path && hfile_path && *hfile_path;
+  std::error_code ec;
+  if (!explicit_path && !world_database.empty() && (!files.empty() || !from_hfile_path)) {
+    if (fs::is_regular_file(world_database, ec)) {
+      files.push_back(world_database);
+    } else if (files.empty()) {
+      tried.push_back(world_database.string());
+    }
+  }
   if (files.empty()) {
     std::string message = "no TCD file found; tried ";
     for (size_t i = 0; i < tried.size(); ++i) message += (i ? ", " : "") + tried[i];
@@ -98,7 +121,9 @@ std::vector<fs::path> catalogue_files(const std::optional<std::string>& explicit
 Catalog Catalog::load(const std::vector<fs::path>& files) {
   Catalog catalog;
   for (const fs::path& file : files) {
-    TcdReader::Contents contents = TcdReader::read(file);
+    const bool world = is_tidebase_file(file);
+    TcdReader::Contents contents = world ? TidebaseReader::read(file) : TcdReader::read(file);
+    catalog.has_world_ = catalog.has_world_ || world;
     const int file_index = static_cast<int>(catalog.files_.size());
     const int first = static_cast<int>(catalog.records_.size());
     catalog.files_.push_back(file);
@@ -110,8 +135,41 @@ Catalog Catalog::load(const std::vector<fs::path>& files) {
       catalog.records_.push_back(std::move(r));
     }
   }
+  catalog.mark_shadowed();
   catalog.index_positions();
   return catalog;
+}
+
+namespace {
+
+// A NOAA identifier without the depth of a current's bin: "ACT1616_1" in
+// the TCD files, "ACT1616@11" in the world catalogue.
+std::string_view noaa_station(std::string_view id) { return id.substr(0, id.find_first_of("_@")); }
+
+}  // namespace
+
+void Catalog::mark_shadowed() {
+  // NOAA's identifiers of the TCD records (context NOS or NOAA), then the
+  // world's NOAA records of the same station and kind.
+  std::map<std::pair<std::string, Kind>, int> noaa;
+  for (const Record& r : records_) {
+    if (r.source_key == "tcd" && (r.station_id_context == "NOS" || r.station_id_context == "NOAA") &&
+        !r.station_id.empty())
+      noaa.emplace(std::make_pair(std::string(noaa_station(r.station_id)), r.kind), r.index);
+  }
+  if (noaa.empty()) return;
+  for (Record& r : records_) {
+    if (r.source_key != "noaa") continue;
+    const auto it = noaa.find({std::string(noaa_station(r.station_id)), r.kind});
+    if (it != noaa.end()) r.shadowed_by = it->second;
+  }
+}
+
+int Catalog::find_world_id(std::string_view id) const {
+  for (const Record& r : records_) {
+    if (!r.world_id.empty() && r.world_id == id) return r.index;
+  }
+  return -1;
 }
 
 Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector<Constituent>> constituents,
@@ -127,7 +185,7 @@ Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector
 void Catalog::index_positions() {
   positions_.clear();
   for (const Record& r : records_) {
-    if (!r.has_position) continue;
+    if (!r.has_position || r.shadowed_by >= 0) continue;
     const double lat = r.latitude * kDegToRad, lon = r.longitude * kDegToRad;
     positions_.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat), r.index, r.subordinate});
   }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace catalog {
@@ -55,6 +56,24 @@ struct Record {
   int flood_direction = 361, ebb_direction = 361;  // degrees; 361 for none
   std::vector<Constant> constants;  // amplitude > 0 only
   std::string search_key;   // the name folded for search
+  // Where the record comes from: "tcd" for a TCD file, else the world
+  // catalogue's source ("noaa", "ticon", "chs", ...); world_id its own
+  // identifier there ("noaa/8413320"), empty for a TCD record.
+  std::string source_key = "tcd";
+  std::string world_id;
+  // The licence of a world record: its short name ("CC BY 4.0"), the URL of
+  // its text, the notice to show with the data, and whether it allows
+  // commercial use. Empty for a TCD record (its legalese and restriction say).
+  std::string license, license_url, attribution;
+  bool commercial_use = true;
+  // Tide datums of a world record: heights above its chart datum (the level
+  // Z0 is measured from), in the level units; chart_datum names that datum.
+  std::string chart_datum;
+  std::vector<std::pair<std::string, double>> datums;
+  // A world record of a station the catalogue also holds from a TCD file:
+  // that record's index. Such a record is left out of name and position
+  // searches and found by its world_id only. -1 otherwise.
+  int shadowed_by = -1;
 };
 
 // The kind of a record of these level units.
@@ -76,20 +95,34 @@ class CatalogError : public std::runtime_error {
 // The folder where Debian's xtide-data package installs its TCD files.
 inline constexpr std::string_view kStandardFolder = "/usr/share/xtide";
 
+// Whether a file is a TideBase (SQLite) file, by its first 16 bytes.
+bool is_tidebase_file(const std::filesystem::path& file);
+
 // The TCD files to read: the explicit path when given, else the entries of
 // hfile_path (the HFILE_PATH variable: files or folders separated by
 // colons) when it is set and not empty, else the standard folder. A folder
 // stands for its *.tcd files in name order. Throws CatalogError naming every
 // path tried when none is found.
+// Without an explicit path, the world catalogue's file world_database (when
+// given and there) follows the TCD files; it is the only file when the
+// standard folder has none, but not when HFILE_PATH names no file. A folder
+// also gives its *.tidebase files.
 std::vector<std::filesystem::path> catalogue_files(const std::optional<std::string>& explicit_path,
                                                    const char* hfile_path,
-                                                   std::string_view standard_folder = kStandardFolder);
+                                                   std::string_view standard_folder = kStandardFolder,
+                                                   const std::filesystem::path& world_database = {});
 
 class Catalog {
  public:
-  // Reads every record of the files; throws CatalogError when a file cannot
-  // be read or is not a sound TCD file.
+  // Reads every record of the files, TCD or TideBase, in their order; throws
+  // CatalogError when a file cannot be read or is not a sound file of its
+  // kind. A NOAA station of a TideBase file that a TCD file of the list also
+  // holds (same NOAA identifier) is marked shadowed_by that record.
   static Catalog load(const std::vector<std::filesystem::path>& files);
+  // The record of a world identifier ("noaa/8413320"), -1 when none.
+  int find_world_id(std::string_view id) const;
+  // Whether any record comes from a TideBase file.
+  bool has_world_records() const { return has_world_; }
 
   // A catalogue of given parts: files, one constituent table per file, and
   // records whose index is their position and whose file indexes files.
@@ -118,7 +151,9 @@ class Catalog {
   std::vector<std::vector<Constituent>> constituents_;
   std::vector<Record> records_;
   std::vector<Position> positions_;
+  bool has_world_ = false;
   void index_positions();
+  void mark_shadowed();
 };
 
 }  // namespace catalog

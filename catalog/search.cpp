@@ -13,7 +13,9 @@ namespace catalog {
 
 namespace {
 
-bool in_scope(const Record& r, Scope scope) { return scope == Scope::All || !r.subordinate; }
+bool in_scope(const Record& r, Scope scope) {
+  return r.shadowed_by < 0 && (scope == Scope::All || !r.subordinate);
+}
 
 std::vector<std::string> folded_words(std::string_view words) {
   std::vector<std::string> out;
@@ -51,7 +53,7 @@ std::vector<int> find_by_name(const Catalog& catalog, std::string_view words, Sc
 int find_exact_name(const Catalog& catalog, std::string_view text) {
   const std::string key = fold_for_search(text);
   for (const Record& r : catalog.records()) {
-    if (r.search_key == key) return r.index;
+    if (r.search_key == key && r.shadowed_by < 0) return r.index;
   }
   return -1;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "catalog/constituent_match.h"
 #include "catalog/text.h"
 #include "catalog/time_zone.h"
 #include "base/failure.h"
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kFeetToMetres = 0.3048;
 // A database constituent is the table's when their speeds agree this well.
 constexpr double kSpeedTolerance = 1e-6;  // degrees per hour
@@ -39,40 +39,6 @@ constexpr double kSmallestAmplitude = 0.00005;
 constexpr size_t kNotesWidth = 80;
 constexpr size_t kNameField = 40;
 constexpr const char* kListName = "STALIST.T&C";
-
-// The speeds of the 64 constituents in degrees per hour, from the engine.
-// The speeds follow from the rates of the astronomical elements, which change
-// by less than 1e-7 degrees per hour over centuries; those of 2000 serve.
-const std::array<double, sf::kConstituents + 1>& table_speeds() {
-  static const std::array<double, sf::kConstituents + 1> speeds = [] {
-    Engine e;
-    LOADTBL(e);
-    ASTROEL(e, 2451545.0);
-    CONPREP(e, Station{});
-    std::array<double, sf::kConstituents + 1> s{};
-    for (int k = 1; k <= sf::kConstituents; ++k) s[k] = e.SPEED[k] * kRadToDeg;
-    return s;
-  }();
-  return speeds;
-}
-
-// Another spelling of a table constituent in harmonics databases, and the
-// angle added to its epoch.
-struct Synonym {
-  std::string_view name;
-  std::string_view table_name;
-  double epoch_added;
-};
-constexpr Synonym kSynonyms[] = {
-    {"LAM2", "LDA2", 0},   {"LAMBDA2", "LDA2", 0}, {"SIGMA1", "SIG1", 0},  {"RHO", "RHO1", 0},
-    {"THETA1", "THE1", 0}, {"KP1", "PHI1", 0},     {"TK1", "PI1", 0},      {"EPS2", "MNS2", 0},
-    {"KJ2-IHO", "KJ2", 0},
-    // The table's OQ2 is O1 + Q1; the databases' OQ2 is another wave (and
-    // fails the speed check), their OQ2-HORN this one.
-    {"OQ2-HORN", "OQ2", 0},
-};
-// The databases' own KJ2 is the table's with the opposite sign.
-constexpr double kOwnKJ2Added = 180;
 
 // Where a database constituent goes: the table number (0 for none), the
 // angle added, whether by its exact name, and why it is dropped otherwise.
@@ -98,26 +64,20 @@ std::string amplitude_text(double v) {
 
 Mapping map_constituent(const Constituent& c) {
   const auto& speeds = table_speeds();
+  const TableConstituent t = table_constituent(c.name);
   Mapping m;
-  int number = sf::constituent_number(c.name);
-  m.exact = number != 0;
-  if (number != 0 && c.name == "KJ2") m.epoch_added = kOwnKJ2Added;
-  if (number == 0) {
-    for (const Synonym& s : kSynonyms) {
-      if (s.name == c.name) {
-        number = sf::constituent_number(s.table_name);
-        m.epoch_added = s.epoch_added;
-      }
-    }
-  }
+  m.exact = t.exact;
+  m.epoch_added = t.epoch_added;
+  const int number = t.number;
   if (number == 0) {
     m.reason = "not in the constituent table";
     return m;
   }
   // Written so that a speed that is not a number fails the check too.
-  if (!(std::fabs(c.speed - speeds[number]) <= kSpeedTolerance)) {
+  if (!(std::fabs(c.speed - speeds[static_cast<size_t>(number)]) <= kSpeedTolerance)) {
     m.reason = "speed " + format_number("%.7f", c.speed) + " deg/h, the table's " +
-               std::string(sf::kConstituentNames[number]) + " " + format_number("%.7f", speeds[number]);
+               std::string(sf::kConstituentNames[static_cast<size_t>(number)]) + " " +
+               format_number("%.7f", speeds[static_cast<size_t>(number)]);
     return m;
   }
   m.number = number;
@@ -248,9 +208,10 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
   double scale = 1;
   switch (r.kind) {
     case Kind::Tide:
-      if (r.level_units == "feet" && !options.metric) {
+      if ((r.level_units == "feet" && !options.metric) || options.feet) {
         st.UNITS = "ENGLISH";
         out.units_label = "ft";
+        if (r.level_units == "meters") scale = 1 / kFeetToMetres;
       } else {
         st.UNITS = "METRIC";
         out.units_label = "m";
@@ -260,7 +221,8 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
       break;
     case Kind::Current:
     case Kind::HydraulicCurrent:
-      if (options.metric) refuse("a current station in " + r.level_units + " has no metric form");
+      if (options.metric || options.feet)
+        refuse("a current station in " + r.level_units + " has no " + (options.metric ? "metric" : "feet") + " form");
       st.UNITS = "ENGLISH";
       st.KTIDTYP = r.kind == Kind::Current ? 1 : 2;
       out.units_label = r.kind == Kind::Current ? "kn" : "kn^2";
@@ -340,9 +302,14 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
   if (out.kept == 0) refuse("none of its constituents is in the constituent table");
 
   st.STANOTES = notes_line(r);
-  std::string comment = station_file_text(r.name) + "; " +
-                        station_file_text(catalog.files().at(static_cast<size_t>(r.file)).filename().string()) +
-                        " REC " + std::to_string(r.file_record) + "; " + std::to_string(out.kept) + " OF " +
+  // Where the record comes from: its file and record number, or its world
+  // identifier.
+  const std::string origin =
+      r.world_id.empty() ? catalog.files().at(static_cast<size_t>(r.file)).filename().string() + " REC " +
+                               std::to_string(r.file_record)
+                         : "#" + r.world_id;
+  std::string comment = station_file_text(r.name) + "; " + station_file_text(origin) + "; " +
+                        std::to_string(out.kept) + " OF " +
                         std::to_string(out.total) + " CONSTITUENTS KEPT; " + std::to_string(out.dropped.size()) +
                         " DROPPED";
   if (!out.dropped.empty()) {

@@ -16,6 +16,7 @@ namespace catalog {
 struct ImportOptions {
   std::string base;      // file base name; empty: made from the record's name
   bool metric = false;   // a station in feet written in metres
+  bool feet = false;     // a station in metres written in feet
   bool replace = false;  // an existing station file of that name may be replaced
   // The instant whose year's standard time gives the file's time zone.
   std::chrono::sys_seconds when = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());

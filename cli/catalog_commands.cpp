@@ -65,6 +65,11 @@ std::string text_table(const std::vector<Column>& columns, const std::vector<std
 
 std::string type_word(const Record& r) { return r.subordinate ? "subordinate" : "reference"; }
 
+// A record's licence and attribution: a world record's own, a TCD record's
+// restriction and source.
+std::string record_license(const Record& r) { return r.world_id.empty() ? r.restriction : r.license; }
+std::string record_attribution(const Record& r) { return r.world_id.empty() ? r.source : r.attribution; }
+
 // The fields shared by the listings, in their order.
 std::vector<std::string> csv_fields(const Catalog& c, const Record& r) {
   const bool ref = r.reference >= 0;
@@ -83,6 +88,23 @@ std::vector<std::string> csv_fields(const Catalog& c, const Record& r) {
 const std::vector<std::string> kCsvHeadings = {"index", "name", "type", "kind", "latitude", "longitude",
                                                "units", "time_zone", "constituents", "reference_index",
                                                "reference_name"};
+// With the world catalogue in the catalogue, every record also says where
+// it comes from and under which licence.
+const std::vector<std::string> kCsvWorldHeadings = {"source", "id", "license", "commercial_use", "attribution"};
+std::vector<std::string> csv_world_fields(const Record& r) {
+  return {r.source_key, r.world_id, record_license(r), r.commercial_use ? "yes" : "no", record_attribution(r)};
+}
+std::vector<std::string> csv_headings(const Catalog& c) {
+  std::vector<std::string> headings = kCsvHeadings;
+  if (c.has_world_records()) headings.insert(headings.end(), kCsvWorldHeadings.begin(), kCsvWorldHeadings.end());
+  return headings;
+}
+std::vector<std::string> csv_row(const Catalog& c, const Record& r) {
+  std::vector<std::string> fields = csv_fields(c, r);
+  if (c.has_world_records())
+    for (std::string& f : csv_world_fields(r)) fields.push_back(std::move(f));
+  return fields;
+}
 
 json json_record(const Catalog& c, const Record& r) {
   json j;
@@ -96,15 +118,49 @@ json json_record(const Catalog& c, const Record& r) {
   j["time_zone"] = r.time_zone;
   j["constituents"] = r.constants.size();
   j["reference"] = r.reference >= 0 ? json{{"index", r.reference}, {"name", c.record(r.reference).name}} : json(nullptr);
+  j["source"] = r.source_key;
+  j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
+  j["license"] = {{"name", record_license(r)},
+                  {"url", r.license_url.empty() ? json(nullptr) : json(r.license_url)},
+                  {"commercial_use", r.commercial_use},
+                  {"attribution", record_attribution(r)}};
+  if (!r.chart_datum.empty()) j["chart_datum"] = r.chart_datum;
+  if (!r.datums.empty()) {
+    j["datums"] = json::object();
+    for (const auto& [name, value] : r.datums) j["datums"][name] = rounded(value, 3);
+  }
   return j;
 }
 
 const std::vector<Column> kTextColumns = {{"INDEX", true},  {"TYPE"},      {"KIND"},  {"LATITUDE", true},
                                           {"LONGITUDE", true}, {"UNITS"}, {"CONST", true}, {"TIME ZONE"},
                                           {"NAME"}};
-std::vector<std::string> text_cells(const Record& r) {
+// With the world catalogue in the catalogue the table shows each record's
+// source and licence before its name.
+std::vector<Column> text_columns(const Catalog& c) {
+  std::vector<Column> columns = kTextColumns;
+  if (c.has_world_records()) columns.insert(columns.end() - 1, {{"SOURCE"}, {"LICENCE"}});
+  return columns;
+}
+std::vector<std::string> text_cells(const Catalog& c, const Record& r) {
   std::string name = r.name;
   if (r.reference >= 0) name += "  [reference station " + std::to_string(r.reference) + "]";
+  if (c.has_world_records()) {
+    std::string license = record_license(r);
+    if (license.empty()) license = "-";
+    if (!r.commercial_use) license += " (non-commercial)";
+    return {std::to_string(r.index),
+            r.subordinate ? "sub" : "ref",
+            std::string(catalog::kind_name(r.kind)),
+            r.has_position ? number("%.4f", r.latitude) : "-",
+            r.has_position ? number("%.4f", r.longitude) : "-",
+            r.level_units,
+            r.subordinate ? "-" : std::to_string(r.constants.size()),
+            r.time_zone,
+            r.source_key,
+            license,
+            name};
+  }
   return {std::to_string(r.index),
           r.subordinate ? "sub" : "ref",
           std::string(catalog::kind_name(r.kind)),
@@ -132,6 +188,16 @@ std::string import_hint(const Catalog& c, const Record& r, catalog::ImportError:
 }
 
 }  // namespace
+
+fs::path world_database() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (exe.parent_path() / KORVEL_INSTALLED_WORLD).lexically_normal();
+    if (fs::is_regular_file(installed, ec)) return installed;
+  }
+  return KORVEL_BUILD_WORLD;
+}
 
 std::optional<std::pair<double, double>> parse_position(std::string_view text) {
   const size_t comma = text.find(',');
@@ -166,8 +232,8 @@ std::optional<std::pair<double, double>> parse_position(std::string_view text) {
 std::string records_output(const Catalog& c, std::span<const int> indexes, Format format) {
   switch (format) {
     case Format::Csv: {
-      std::string out = csv_line(kCsvHeadings);
-      for (int i : indexes) out += csv_line(csv_fields(c, c.record(i)));
+      std::string out = csv_line(csv_headings(c));
+      for (int i : indexes) out += csv_line(csv_row(c, c.record(i)));
       return out;
     }
     case Format::Json: {
@@ -178,19 +244,19 @@ std::string records_output(const Catalog& c, std::span<const int> indexes, Forma
     default: break;  // the table
   }
   std::vector<std::vector<std::string>> rows;
-  for (int i : indexes) rows.push_back(text_cells(c.record(i)));
-  return text_table(kTextColumns, rows);
+  for (int i : indexes) rows.push_back(text_cells(c, c.record(i)));
+  return text_table(text_columns(c), rows);
 }
 
 std::string nearby_output(const Catalog& c, std::span<const catalog::Nearby> nearby, Format format) {
   switch (format) {
     case Format::Csv: {
-      std::vector<std::string> headings = kCsvHeadings;
+      std::vector<std::string> headings = csv_headings(c);
       headings.push_back("distance_km");
       headings.push_back("distance_nmi");
       std::string out = csv_line(headings);
       for (const catalog::Nearby& n : nearby) {
-        std::vector<std::string> fields = csv_fields(c, c.record(n.index));
+        std::vector<std::string> fields = csv_row(c, c.record(n.index));
         fields.push_back(number("%.3f", n.km));
         fields.push_back(number("%.3f", n.nautical_miles));
         out += csv_line(fields);
@@ -210,11 +276,11 @@ std::string nearby_output(const Catalog& c, std::span<const catalog::Nearby> nea
     default: break;  // the table
   }
   std::vector<Column> columns = {{"KM", true}, {"NMI", true}};
-  columns.insert(columns.end(), kTextColumns.begin(), kTextColumns.end());
+  for (const Column& column : text_columns(c)) columns.push_back(column);
   std::vector<std::vector<std::string>> rows;
   for (const catalog::Nearby& n : nearby) {
     std::vector<std::string> row = {number("%.1f", n.km), number("%.1f", n.nautical_miles)};
-    for (std::string& cell : text_cells(c.record(n.index))) row.push_back(std::move(cell));
+    for (std::string& cell : text_cells(c, c.record(n.index))) row.push_back(std::move(cell));
     rows.push_back(std::move(row));
   }
   return text_table(columns, rows);
@@ -254,6 +320,12 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
         j["dropped"].push_back({{"name", d.name}, {"amplitude", rounded(d.amplitude, 4)}, {"units", conv.units_label},
                                 {"reason", d.reason}});
       j["remarks"] = conv.remarks;
+      j["source"] = r.source_key;
+      j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
+      j["license"] = {{"name", record_license(r)},
+                      {"url", r.license_url.empty() ? json(nullptr) : json(r.license_url)},
+                      {"commercial_use", r.commercial_use},
+                      {"attribution", record_attribution(r)}};
       return json_document(j);
     }
     default: break;  // the table
@@ -264,6 +336,10 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
          number("%+.2f", st.TZONE) + ", " + std::to_string(conv.kept) + " of " + std::to_string(conv.total) +
          " constituents\n";
   out += result.listed ? "Added it to " + list + "\n" : "Already listed in " + list + "\n";
+  if (!r.world_id.empty()) {
+    out += "Source: #" + r.world_id + ", " + r.license + (r.commercial_use ? "" : " (non-commercial use only)") + "\n";
+    if (!r.attribution.empty()) out += "Attribution: " + r.attribution + "\n";
+  }
   for (const std::string& remark : conv.remarks) out += "Note: " + remark + "\n";
   if (conv.dropped.empty()) return out + "No constituent dropped.\n";
   out += "Dropped " + std::to_string(conv.dropped.size()) + " constituents, largest first:\n";
@@ -277,9 +353,11 @@ std::string CatalogCommands::examples() const {
   return "  korvel --find boston harbor         stations whose names hold both words\n"
          "  korvel --near 42.35,-71.05          the stations nearest to a position\n"
          "  korvel --import 74 --as BOSTON      write record 74 as BOSTON.TD4\n"
+         "  korvel --import '#ticon/brest-822-fra-uhslc_fd'   a world station by its identifier\n"
          "Without --catalog the TCD files are those of HFILE_PATH (files or folders separated\n"
-         "by colons), else those of /usr/share/xtide (Debian package xtide-data). A missing\n"
-         "or unreadable TCD file is a usage error.\n";
+         "by colons), else those of /usr/share/xtide (Debian package xtide-data), followed by\n"
+         "the installed world catalogue (world.tidebase). A missing or unreadable catalogue\n"
+         "file is a usage error.\n";
 }
 
 void CatalogCommands::add_options(CLI::App& app) {
@@ -307,7 +385,8 @@ void CatalogCommands::add_options(CLI::App& app) {
           ""));
   app.add_flag("--replace", replace_, "With --import: replace a station file of the same name")->needs(import);
   catalog_option_ = app.add_option("--catalog", catalog_,
-                                   "The TCD file or folder to use instead of HFILE_PATH or /usr/share/xtide")
+                                   "The TCD or TideBase file, or a folder of them, to use instead of HFILE_PATH, "
+                                   "/usr/share/xtide and the world catalogue")
                         ->type_name("FILE");
   find_option_ = find;
   near_option_ = near;
@@ -324,6 +403,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
     throw UsageError(std::string("--format ") + format_name(shared.format) + " does not go with --find, --near or --import");
   if (shared.count && near_option_->count() == 0) throw UsageError("--count goes with --near (or --at and --every)");
   if (shared.metric && import_option_->count() == 0) throw UsageError("--metric goes with --import (or a report)");
+  if (shared.feet && import_option_->count() == 0) throw UsageError("--feet goes with --import");
   if (harmonic_ && import_option_->count() > 0) throw UsageError("--harmonic goes with --find or --near");
   std::optional<std::pair<double, double>> position;
   if (near_option_->count() > 0) {
@@ -334,7 +414,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
   catalog::Catalog c;
   try {
     const std::optional<std::string> given = catalog_option_->count() > 0 ? std::optional(catalog_) : std::nullopt;
-    c = catalog::Catalog::load(catalog::catalogue_files(given, hfile_path_));
+    c = catalog::Catalog::load(catalog::catalogue_files(given, hfile_path_, catalog::kStandardFolder, world_database_));
   } catch (const catalog::CatalogError& e) {
     err << "korvel: " << e.what() << "\n";
     return kStatusUsage;
@@ -356,10 +436,21 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
     return kStatusOk;
   }
 
-  // --import: a record index, an exact name, or words that fit one name.
-  const std::string wanted = joined(import_words_);
+  // --import: a record index, a world identifier after "#", an exact name,
+  // or words that fit one name.
+  std::string wanted = joined(import_words_);
   int index = -1;
-  if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) {
+  if (wanted.size() > 1 && wanted[0] == '#' && wanted.find_first_not_of("0123456789", 1) != std::string::npos) {
+    index = c.find_world_id(std::string_view(wanted).substr(1));
+    if (index < 0) {
+      err << "korvel: there is no world station " << wanted << " in the catalogue\n";
+      return kStatusFailure;
+    }
+  }
+  if (wanted.size() > 1 && wanted[0] == '#') wanted.erase(0, 1);
+  if (index >= 0) {
+    // found by its identifier
+  } else if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) {
     if (wanted.size() > 9 || std::stoi(wanted) >= static_cast<int>(c.records().size())) {
       err << "korvel: there is no record " << wanted;
       if (c.records().empty()) {
@@ -405,6 +496,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
   catalog::ImportOptions options;
   options.base = as_;
   options.metric = shared.metric;
+  options.feet = shared.feet;
   options.replace = replace_;
   try {
     const catalog::ImportResult result = catalog::import_station(c, record, options, ".");

@@ -2,6 +2,7 @@
 // over the harmonics database, and the formatting of their results as a
 // table, CSV or JSON.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,8 +23,11 @@ namespace cli {
 
 class CatalogCommands : public CommandSet {
  public:
-  // hfile_path: the value of the HFILE_PATH variable ("" or null when unset).
-  explicit CatalogCommands(const char* hfile_path) : hfile_path_(hfile_path) {}
+  // hfile_path: the value of the HFILE_PATH variable ("" or null when unset);
+  // world: the world catalogue's file, searched after the TCD files without
+  // --catalog (none when empty).
+  explicit CatalogCommands(const char* hfile_path, std::filesystem::path world = {})
+      : hfile_path_(hfile_path), world_database_(std::move(world)) {}
   void add_options(CLI::App& app) override;
   std::vector<std::string> commands() const override { return {"--find", "--near", "--import"}; }
   std::string examples() const override;
@@ -32,6 +36,7 @@ class CatalogCommands : public CommandSet {
 
  private:
   const char* hfile_path_;
+  std::filesystem::path world_database_;
   std::vector<std::string> find_words_, import_words_;
   std::string near_;
   std::string as_;
@@ -41,6 +46,10 @@ class CatalogCommands : public CommandSet {
   CLI::Option *find_option_ = nullptr, *near_option_ = nullptr, *import_option_ = nullptr,
               *catalog_option_ = nullptr;
 };
+
+// The world catalogue's file: the installed one beside the program
+// (<prefix>/share/korvel/world.tidebase), else the build's.
+std::filesystem::path world_database();
 
 // A position "LAT,LON" in decimal degrees, north and east positive, or with
 // a hemisphere letter ("42.35N,71.05W"); empty when it is not one.

@@ -65,9 +65,11 @@ std::optional<int> run_command_line(int argc, const char* const* argv, std::span
           ->type_name("FORMAT")
           ->check(CLI::IsMember(std::vector<std::string>(std::begin(kFormatNames), std::end(kFormatNames)),
                                 CLI::ignore_case));
-  app.add_flag("--metric", shared.metric,
-               "With --import: a station in feet written in metres; with a report: heights in metres "
-               "(menu J)");
+  CLI::Option* metric = app.add_flag("--metric", shared.metric,
+                                     "With --import: a station in feet written in metres; with a report: "
+                                     "heights in metres (menu J)");
+  app.add_flag("--feet", shared.feet, "With --import: a station in metres (the world catalogue's) written in feet")
+      ->excludes(metric);
   app.add_option("--count", shared.count,
                  "With --near: how many records (default 10); with --at and --every: how many values")
       ->type_name("N")

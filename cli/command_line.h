@@ -37,8 +37,10 @@ struct Shared {
   bool format_given = false;  // --format was on the command line
   // Arguments that are no option: station files (names or patterns).
   std::vector<std::string> station;
-  // --metric: metres instead of feet.
+  // --metric: metres instead of feet; --feet: feet instead of metres (a
+  // station of the world catalogue, which is in metres).
   bool metric = false;
+  bool feet = false;
   // --count N, when given: how many.
   std::optional<int> count;
 };

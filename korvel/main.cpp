@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   con::ignore_file_size_signal();
   const std::string harmonics = con::env::harmonics_path();
-  cli::CatalogCommands catalog_commands(harmonics.c_str());
+  cli::CatalogCommands catalog_commands(harmonics.c_str(), cli::world_database());
   reports::ReportCommands report_commands;
   web::ServeCommand serve_command(harmonics.c_str());
   cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command};

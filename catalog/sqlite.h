@@ -1,0 +1,71 @@
+// A thin hold on SQLite: a database handle and prepared statements that close
+// themselves, and errors as exceptions with SQLite's own message.
+#pragma once
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace catalog::sql {
+
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Database {
+ public:
+  enum class Mode { ReadOnly, Create };
+  // ReadOnly opens an existing file and never writes it; Create makes a new
+  // file (or opens an empty one) for writing.
+  Database(const std::filesystem::path& file, Mode mode);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* handle() const { return db_; }
+  // Runs statements without results; throws Error.
+  void execute(const std::string& sql);
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Statement {
+ public:
+  Statement(const Database& db, std::string_view sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Parameters are numbered from 1; an empty optional binds NULL.
+  Statement& bind(int i, double v);
+  Statement& bind(int i, long long v);
+  Statement& bind(int i, int v) { return bind(i, static_cast<long long>(v)); }
+  Statement& bind(int i, std::string_view v);
+  Statement& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
+  Statement& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
+  Statement& bind(int i, const std::optional<double>& v);
+  Statement& bind(int i, const std::optional<std::string>& v);
+  // Steps once: true while there is a row; throws Error.
+  bool step();
+  // Steps to the end (a statement without results) and resets for reuse.
+  void run();
+  void reset();
+
+  // Columns are numbered from 0.
+  bool is_null(int i) const;
+  double real(int i) const;
+  long long integer(int i) const;
+  std::string text(int i) const;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  void check(int rc, const char* what) const;
+};
+
+}  // namespace catalog::sql

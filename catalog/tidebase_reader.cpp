@@ -1,0 +1,201 @@
+// TideBase stations to records: metres (knots for currents), phases referred
+// to UTC, Z0 the mean sea level above the chart datum (the mean flow of a
+// current).
+#include "catalog/tidebase_reader.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+
+#include "catalog/sqlite.h"
+#include "catalog/text.h"
+
+namespace catalog {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using sql::Database;
+using sql::Statement;
+
+// Whether the file has a table, and that table a column.
+bool has_table(const Database& db, const char* table) {
+  Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+  q.bind(1, table);
+  return q.step();
+}
+bool has_column(const Database& db, const std::string& table, const char* column) {
+  Statement q(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+  q.bind(1, table).bind(2, column);
+  return q.step();
+}
+
+// The source's short key of a world identifier: the text before its first
+// "/" ("noaa/8413320"), else before its first "-" ("chs-active-pass").
+std::string source_key_of(const std::string& id) {
+  size_t end = id.find('/');
+  if (end == std::string::npos) end = id.find('-');
+  std::string key = id.substr(0, end);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+}  // namespace
+
+std::string short_license(std::string_view type) {
+  std::string lower(type);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.rfind("cc-", 0) != 0) return std::string(type);
+  // cc-PART-PART-VERSION: "CC", the parts joined by "-", the version.
+  std::vector<std::string> parts;
+  size_t start = 3;
+  while (start <= lower.size()) {
+    const size_t dash = lower.find('-', start);
+    parts.push_back(lower.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+    if (dash == std::string::npos) break;
+    start = dash + 1;
+  }
+  std::string version;
+  if (parts.size() > 1 && !parts.back().empty() && std::isdigit(static_cast<unsigned char>(parts.back()[0]))) {
+    version = parts.back();
+    parts.pop_back();
+  }
+  std::string out = "CC";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string p = parts[i];
+    for (char& c : p) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out += (i == 0 ? " " : "-") + p;
+  }
+  if (!version.empty()) out += " " + version;
+  return out;
+}
+
+TcdReader::Contents TidebaseReader::read(const fs::path& file) {
+  const std::string name = file.string();
+  if (!fs::is_regular_file(file)) throw CatalogError(name + ": not a file", {name});
+  if (!is_tidebase_file(file)) throw CatalogError(name + ": not a TideBase file (no SQLite header)", {name});
+  TcdReader::Contents out;
+  try {
+    Database db(file, Database::Mode::ReadOnly);
+    // A quick look at the file's structure: a damaged page shows here.
+    {
+      Statement check(db, "PRAGMA quick_check");
+      if (!check.step() || check.text(0) != "ok")
+        throw CatalogError(name + ": damaged SQLite file (" + check.text(0) + ")", {name});
+    }
+    for (const char* table : {"metadata", "constituents", "stations", "station_constituents", "station_offsets",
+                              "station_datums"}) {
+      if (!has_table(db, table))
+        throw CatalogError(name + ": not a TideBase file (an SQLite file without the table \"" + table + "\")", {name});
+    }
+    const bool extended = has_column(db, "stations", "kind");
+    const bool other_table = has_table(db, "korvel_other_constituents");
+
+    // The constituents: the file's table, then the names the engine could
+    // not define, whose speed is unknown.
+    std::map<std::string, int> constituent_number;
+    {
+      Statement q(db, "SELECT name, speed FROM constituents ORDER BY name");
+      while (q.step()) {
+        constituent_number[q.text(0)] = static_cast<int>(out.constituents.size());
+        out.constituents.push_back({q.text(0), q.real(1)});
+      }
+    }
+    if (other_table) {
+      Statement q(db, "SELECT DISTINCT constituent FROM korvel_other_constituents ORDER BY constituent");
+      while (q.step()) {
+        if (constituent_number.count(q.text(0))) continue;
+        constituent_number[q.text(0)] = static_cast<int>(out.constituents.size());
+        out.constituents.push_back({q.text(0), std::numeric_limits<double>::quiet_NaN()});
+      }
+    }
+
+    std::map<long long, int> record_of;  // stations.id to record number
+    {
+      const std::string columns =
+          "s.id, s.station_id, s.name, s.type, s.latitude, s.longitude, s.timezone, s.source_station_id, "
+          "s.license, s.commercial_use, s.license_url, src.name, " +
+          std::string(extended ? "s.kind, s.units, s.attribution, s.chart_datum, s.flood_direction, s.ebb_direction, "
+                                 "s.mean_flow"
+                               : "'tide', 'meters', NULL, NULL, NULL, NULL, NULL");
+      Statement q(db, "SELECT " + columns + " FROM stations s LEFT JOIN sources src ON src.id = s.source_id ORDER BY s.id");
+      while (q.step()) {
+        Record r;
+        const int number = static_cast<int>(out.records.size());
+        r.index = r.file_record = number;
+        record_of[q.integer(0)] = number;
+        r.world_id = q.text(1);
+        r.source_key = source_key_of(r.world_id);
+        r.name = q.text(2);
+        r.subordinate = q.text(3) == "subordinate";
+        set_position(r, q.real(4), q.real(5));
+        r.time_zone = q.text(6);
+        r.station_id_context = r.source_key;
+        for (char& c : r.station_id_context) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        r.station_id = q.text(7);
+        r.license = short_license(q.text(8));
+        r.commercial_use = q.integer(9) != 0;
+        r.license_url = q.text(10);
+        r.source = q.text(11);
+        r.legalese = r.license;
+        if (!r.commercial_use) r.restriction = "non-commercial use only";
+        const bool current = q.text(12) == "current";
+        r.level_units = current ? "knots" : "meters";
+        r.kind = kind_of_units(r.level_units);
+        r.attribution = q.text(14);
+        r.chart_datum = q.text(15);
+        if (!q.is_null(16)) r.flood_direction = static_cast<int>(std::lround(q.real(16)));
+        if (!q.is_null(17)) r.ebb_direction = static_cast<int>(std::lround(q.real(17)));
+        if (current && !q.is_null(18)) r.datum_offset = q.real(18);
+        r.search_key = fold_for_search(r.name);
+        out.records.push_back(std::move(r));
+      }
+    }
+    const auto record_for = [&](long long id) -> Record* {
+      const auto it = record_of.find(id);
+      return it == record_of.end() ? nullptr : &out.records[static_cast<size_t>(it->second)];
+    };
+    const auto add_constants = [&](const std::string& select) {
+      Statement q(db, select);
+      while (q.step()) {
+        Record* r = record_for(q.integer(0));
+        const auto c = constituent_number.find(q.text(1));
+        if (!r || c == constituent_number.end() || !(q.real(2) > 0)) continue;
+        r->constants.push_back({c->second, q.real(2), q.real(3)});
+      }
+    };
+    add_constants("SELECT station_id, constituent, amplitude, phase FROM station_constituents ORDER BY station_id, amplitude DESC");
+    if (other_table)
+      add_constants("SELECT station_id, constituent, amplitude, phase FROM korvel_other_constituents ORDER BY station_id, amplitude DESC");
+    {
+      Statement q(db, "SELECT station_id, datum, value FROM station_datums ORDER BY station_id, value DESC");
+      while (q.step()) {
+        Record* r = record_for(q.integer(0));
+        if (!r || r->kind != Kind::Tide) continue;
+        r->datums.emplace_back(q.text(1), q.real(2));
+        if (q.text(1) == "MSL") r->datum_offset = q.real(2);
+      }
+    }
+    const auto add_references = [&](const char* select) {
+      Statement q(db, select);
+      while (q.step()) {
+        Record* r = record_for(q.integer(0));
+        const auto ref = record_of.find(q.integer(1));
+        if (r && ref != record_of.end()) r->reference = ref->second;
+      }
+    };
+    add_references("SELECT station_id, reference_id FROM station_offsets");
+    if (has_table(db, "korvel_current_offsets")) add_references("SELECT station_id, reference_id FROM korvel_current_offsets");
+  } catch (const sql::Error& e) {
+    const std::string what = e.what();
+    if (what.find("not a database") != std::string::npos || what.find("malformed") != std::string::npos)
+      throw CatalogError(name + ": damaged SQLite file (" + what + ")", {name});
+    throw CatalogError(name + ": cannot be read as a TideBase file (" + what + ")", {name});
+  }
+  return out;
+}
+
+}  // namespace catalog
