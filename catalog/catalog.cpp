@@ -128,6 +128,7 @@ Catalog Catalog::load(const std::vector<fs::path>& files) {
     const int first = static_cast<int>(catalog.records_.size());
     catalog.files_.push_back(file);
     catalog.constituents_.push_back(std::move(contents.constituents));
+    catalog.records_.reserve(catalog.records_.size() + contents.records.size());
     for (Record& r : contents.records) {
       r.file = file_index;
       r.index = first + r.file_record;

@@ -85,4 +85,10 @@ std::string Statement::text(int i) const {
            : std::string();
 }
 
+std::string_view Statement::text_view(int i) const {
+  const unsigned char* t = sqlite3_column_text(stmt_, i);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)))
+           : std::string_view();
+}
+
 }  // namespace catalog::sql

@@ -61,6 +61,8 @@ class Statement {
   double real(int i) const;
   long long integer(int i) const;
   std::string text(int i) const;
+  // The text without a copy, valid until the next step.
+  std::string_view text_view(int i) const;
 
  private:
   sqlite3* db_;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "catalog/sqlite.h"
 #include "catalog/text.h"
@@ -41,6 +43,29 @@ std::string source_key_of(const std::string& id) {
   std::string key = id.substr(0, end);
   for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return key;
+}
+
+// A file cut short or grown: the header's page count times its page size
+// (when the header's count is current) against the file's length. A
+// damaged page elsewhere shows when it is read.
+void check_length(const fs::path& file) {
+  unsigned char h[100] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h))
+    throw CatalogError(file.string() + ": damaged SQLite file (shorter than its header)", {file.string()});
+  const auto be32 = [&](int at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
+  };
+  const std::uint32_t page_size = h[16] == 0 && h[17] == 1 ? 65536u : (std::uint32_t{h[16]} << 8) | h[17];
+  const std::uint32_t pages = be32(28);
+  if (pages == 0 || be32(24) != be32(92)) return;  // an older writer's header: no count to trust
+  const std::uintmax_t expected = std::uintmax_t{pages} * page_size;
+  std::error_code ec;
+  const std::uintmax_t length = fs::file_size(file, ec);
+  if (!ec && length != expected)
+    throw CatalogError(file.string() + ": damaged SQLite file (" + std::to_string(length) + " bytes, its header gives " +
+                           std::to_string(pages) + " pages of " + std::to_string(page_size) + ")",
+                       {file.string()});
 }
 
 }  // namespace
@@ -79,13 +104,10 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
   if (!is_tidebase_file(file)) throw CatalogError(name + ": not a TideBase file (no SQLite header)", {name});
   TcdReader::Contents out;
   try {
+    check_length(file);
     Database db(file, Database::Mode::ReadOnly);
-    // A quick look at the file's structure: a damaged page shows here.
-    {
-      Statement check(db, "PRAGMA quick_check");
-      if (!check.step() || check.text(0) != "ok")
-        throw CatalogError(name + ": damaged SQLite file (" + check.text(0) + ")", {name});
-    }
+    // Read through the memory map: no copy of every page into the cache.
+    db.execute("PRAGMA mmap_size = 1073741824");
     for (const char* table : {"metadata", "constituents", "stations", "station_constituents", "station_offsets",
                               "station_datums"}) {
       if (!has_table(db, table))
@@ -96,7 +118,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
 
     // The constituents: the file's table, then the names the engine could
     // not define, whose speed is unknown.
-    std::map<std::string, int> constituent_number;
+    std::map<std::string, int, std::less<>> constituent_number;
     {
       Statement q(db, "SELECT name, speed FROM constituents ORDER BY name");
       while (q.step()) {
@@ -113,7 +135,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       }
     }
 
-    std::map<long long, int> record_of;  // stations.id to record number
+    std::unordered_map<long long, int> record_of;  // stations.id to record number
     {
       const std::string columns =
           "s.id, s.station_id, s.name, s.type, s.latitude, s.longitude, s.timezone, s.source_station_id, "
@@ -121,6 +143,10 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
           std::string(extended ? "s.kind, s.units, s.attribution, s.chart_datum, s.flood_direction, s.ebb_direction, "
                                  "s.mean_flow"
                                : "'tide', 'meters', NULL, NULL, NULL, NULL, NULL");
+      {
+        Statement n(db, "SELECT count(*) FROM stations");
+        if (n.step()) out.records.reserve(static_cast<size_t>(n.integer(0)));
+      }
       Statement q(db, "SELECT " + columns + " FROM stations s LEFT JOIN sources src ON src.id = s.source_id ORDER BY s.id");
       while (q.step()) {
         Record r;
@@ -158,18 +184,33 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       const auto it = record_of.find(id);
       return it == record_of.end() ? nullptr : &out.records[static_cast<size_t>(it->second)];
     };
+    // In the tables' key order: the records one after another.
     const auto add_constants = [&](const std::string& select) {
       Statement q(db, select);
+      long long last_id = -1;
+      Record* r = nullptr;
+      // A station's constituents come in name order, as the table's do: the
+      // one after the last found is the likely next.
+      size_t next = 0;
+      const auto number_of = [&](std::string_view wanted) -> int {
+        if (next < out.constituents.size() && out.constituents[next].name == wanted) return static_cast<int>(next++);
+        const auto c = constituent_number.find(wanted);
+        if (c == constituent_number.end()) return -1;
+        next = static_cast<size_t>(c->second) + 1;
+        return c->second;
+      };
       while (q.step()) {
-        Record* r = record_for(q.integer(0));
-        const auto c = constituent_number.find(q.text(1));
-        if (!r || c == constituent_number.end() || !(q.real(2) > 0)) continue;
-        r->constants.push_back({c->second, q.real(2), q.real(3)});
+        if (q.integer(0) != last_id) {
+          r = record_for(last_id = q.integer(0));
+          if (r && r->constants.empty()) r->constants.reserve(64);
+        }
+        const int number = number_of(q.text_view(1));
+        if (!r || number < 0 || !(q.real(2) > 0)) continue;
+        r->constants.push_back({number, q.real(2), q.real(3)});
       }
     };
-    add_constants("SELECT station_id, constituent, amplitude, phase FROM station_constituents ORDER BY station_id, amplitude DESC");
-    if (other_table)
-      add_constants("SELECT station_id, constituent, amplitude, phase FROM korvel_other_constituents ORDER BY station_id, amplitude DESC");
+    add_constants("SELECT station_id, constituent, amplitude, phase FROM station_constituents");
+    if (other_table) add_constants("SELECT station_id, constituent, amplitude, phase FROM korvel_other_constituents");
     {
       Statement q(db, "SELECT station_id, datum, value FROM station_datums ORDER BY station_id, value DESC");
       while (q.step()) {

@@ -301,7 +301,7 @@ TEST_F(WorldCatalogTest, ImportsAreInMetresUnlessFeetAndCarryTheirLicence) {
 TEST_F(WorldCatalogTest, ADamagedOrForeignSqliteFileIsAUsageErrorAndNothingIsWritten) {
   TempFolder folder;
   // Another program's SQLite file, the world file cut short, and one with
-  // its pages overwritten in the middle.
+  // a page overwritten every megabyte.
   {
     Database other(folder.path() / "other.tidebase", Database::Mode::Create);
     other.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes (text) VALUES ('x');");
@@ -310,7 +310,8 @@ TEST_F(WorldCatalogTest, ADamagedOrForeignSqliteFileIsAUsageErrorAndNothingIsWri
   {
     std::ofstream(folder.path() / "short.tidebase", std::ios::binary) << whole.substr(0, whole.size() / 3);
     std::string damaged = whole;
-    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 65536; ++i) damaged[i] = '\x5a';
+    for (size_t at = 1 << 20; at + 4096 < damaged.size(); at += 1 << 20)
+      for (size_t i = at; i < at + 4096; ++i) damaged[i] = '\x5a';
     std::ofstream(folder.path() / "damaged.tidebase", std::ios::binary) << damaged;
   }
   struct Case {
