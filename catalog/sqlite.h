@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace catalog::sql {
 
@@ -25,6 +26,7 @@ class Database {
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
+  Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
   sqlite3* handle() const { return db_; }
   // Runs statements without results; throws Error.

@@ -3,9 +3,11 @@
 // current).
 #include "catalog/tidebase_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <cstdint>
 #include <map>
@@ -68,6 +70,49 @@ void check_length(const fs::path& file) {
                        {file.string()});
 }
 
+// The file opened read-only and read through the memory map (no copy of
+// every page into the cache).
+Database open_mapped(const fs::path& file) {
+  Database db(file, Database::Mode::ReadOnly);
+  db.execute("PRAGMA mmap_size = 1073741824");
+  return db;
+}
+
+// A harmonic constant as read: the station's row id, the constituent's
+// number in the file's table, amplitude and phase.
+struct ConstantRow {
+  long long station;
+  int number;
+  double amplitude, phase;
+};
+using ConstituentNumbers = std::map<std::string, int, std::less<>>;
+
+// The rows of a constants table in its key order (station, then constituent
+// name), amplitudes above 0 only.
+std::vector<ConstantRow> constant_rows(const fs::path& file, long long first, long long end,
+                                       const std::vector<Constituent>& table, const ConstituentNumbers& numbers) {
+  std::vector<ConstantRow> rows;
+  const Database db = open_mapped(file);
+  Statement q(db, "SELECT station_id, constituent, amplitude, phase FROM station_constituents "
+                  "WHERE station_id >= ? AND station_id < ?");
+  q.bind(1, first).bind(2, end);
+  // A station's constituents come in name order, as the table's do: the one
+  // after the last found is the likely next.
+  size_t next = 0;
+  const auto number_of = [&](std::string_view wanted) -> int {
+    if (next < table.size() && table[next].name == wanted) return static_cast<int>(next++);
+    const auto c = numbers.find(wanted);
+    if (c == numbers.end()) return -1;
+    next = static_cast<size_t>(c->second) + 1;
+    return c->second;
+  };
+  while (q.step()) {
+    const int number = number_of(q.text_view(1));
+    if (number >= 0 && q.real(2) > 0) rows.push_back({q.integer(0), number, q.real(2), q.real(3)});
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string short_license(std::string_view type) {
@@ -105,9 +150,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
   TcdReader::Contents out;
   try {
     check_length(file);
-    Database db(file, Database::Mode::ReadOnly);
-    // Read through the memory map: no copy of every page into the cache.
-    db.execute("PRAGMA mmap_size = 1073741824");
+    const Database db = open_mapped(file);
     for (const char* table : {"metadata", "constituents", "stations", "station_constituents", "station_offsets",
                               "station_datums"}) {
       if (!has_table(db, table))
@@ -118,7 +161,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
 
     // The constituents: the file's table, then the names the engine could
     // not define, whose speed is unknown.
-    std::map<std::string, int, std::less<>> constituent_number;
+    ConstituentNumbers constituent_number;
     {
       Statement q(db, "SELECT name, speed FROM constituents ORDER BY name");
       while (q.step()) {
@@ -126,14 +169,43 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
         out.constituents.push_back({q.text(0), q.real(1)});
       }
     }
-    if (other_table) {
-      Statement q(db, "SELECT DISTINCT constituent FROM korvel_other_constituents ORDER BY constituent");
-      while (q.step()) {
-        if (constituent_number.count(q.text(0))) continue;
-        constituent_number[q.text(0)] = static_cast<int>(out.constituents.size());
-        out.constituents.push_back({q.text(0), std::numeric_limits<double>::quiet_NaN()});
-      }
+    // The tables of constants and datums are read on connections of their
+    // own while this one reads the stations: the constants in parts by
+    // station, the others (with their names) and the datums whole.
+    long long last_station = 0;
+    {
+      Statement q(db, "SELECT max(id) FROM stations");
+      if (q.step()) last_station = q.integer(0);
     }
+    constexpr long long kParts = 4;
+    std::vector<std::future<std::vector<ConstantRow>>> constants;
+    for (long long part = 0; part < kParts; ++part) {
+      const long long first = last_station * part / kParts + 1, end = last_station * (part + 1) / kParts + 1;
+      constants.push_back(std::async(std::launch::async, [&, first, end] {
+        return constant_rows(file, first, end, out.constituents, constituent_number);
+      }));
+    }
+    struct NamedRow {
+      long long station;
+      std::string name;
+      double value, phase;
+    };
+    std::future<std::vector<NamedRow>> others = std::async(std::launch::async, [&] {
+      std::vector<NamedRow> rows;
+      if (!other_table) return rows;
+      const Database own = open_mapped(file);
+      Statement q(own, "SELECT station_id, constituent, amplitude, phase FROM korvel_other_constituents");
+      while (q.step())
+        if (q.real(2) > 0) rows.push_back({q.integer(0), q.text(1), q.real(2), q.real(3)});
+      return rows;
+    });
+    std::future<std::vector<NamedRow>> datums = std::async(std::launch::async, [&] {
+      std::vector<NamedRow> rows;
+      const Database own = open_mapped(file);
+      Statement q(own, "SELECT station_id, datum, value FROM station_datums");
+      while (q.step()) rows.push_back({q.integer(0), q.text(1), q.real(2), 0});
+      return rows;
+    });
 
     std::unordered_map<long long, int> record_of;  // stations.id to record number
     {
@@ -184,42 +256,37 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       const auto it = record_of.find(id);
       return it == record_of.end() ? nullptr : &out.records[static_cast<size_t>(it->second)];
     };
-    // In the tables' key order: the records one after another.
-    const auto add_constants = [&](const std::string& select) {
-      Statement q(db, select);
+    const auto add_constants = [&](const std::vector<ConstantRow>& rows) {
       long long last_id = -1;
       Record* r = nullptr;
-      // A station's constituents come in name order, as the table's do: the
-      // one after the last found is the likely next.
-      size_t next = 0;
-      const auto number_of = [&](std::string_view wanted) -> int {
-        if (next < out.constituents.size() && out.constituents[next].name == wanted) return static_cast<int>(next++);
-        const auto c = constituent_number.find(wanted);
-        if (c == constituent_number.end()) return -1;
-        next = static_cast<size_t>(c->second) + 1;
-        return c->second;
-      };
-      while (q.step()) {
-        if (q.integer(0) != last_id) {
-          r = record_for(last_id = q.integer(0));
+      for (const ConstantRow& row : rows) {
+        if (row.station != last_id) {
+          r = record_for(last_id = row.station);
           if (r && r->constants.empty()) r->constants.reserve(64);
         }
-        const int number = number_of(q.text_view(1));
-        if (!r || number < 0 || !(q.real(2) > 0)) continue;
-        r->constants.push_back({number, q.real(2), q.real(3)});
+        if (r) r->constants.push_back({row.number, row.amplitude, row.phase});
       }
     };
-    add_constants("SELECT station_id, constituent, amplitude, phase FROM station_constituents");
-    if (other_table) add_constants("SELECT station_id, constituent, amplitude, phase FROM korvel_other_constituents");
+    for (auto& part : constants) add_constants(part.get());
     {
-      Statement q(db, "SELECT station_id, datum, value FROM station_datums ORDER BY station_id, value DESC");
-      while (q.step()) {
-        Record* r = record_for(q.integer(0));
-        if (!r || r->kind != Kind::Tide) continue;
-        r->datums.emplace_back(q.text(1), q.real(2));
-        if (q.text(1) == "MSL") r->datum_offset = q.real(2);
+      std::vector<ConstantRow> rows;
+      for (const NamedRow& row : others.get()) {
+        // The names the engine could not define, whose speed is unknown.
+        auto [it, added] = constituent_number.try_emplace(row.name, static_cast<int>(out.constituents.size()));
+        if (added) out.constituents.push_back({row.name, std::numeric_limits<double>::quiet_NaN()});
+        rows.push_back({row.station, it->second, row.value, row.phase});
       }
+      add_constants(rows);
     }
+    for (const NamedRow& row : datums.get()) {
+      Record* r = record_for(row.station);
+      if (!r || r->kind != Kind::Tide) continue;
+      r->datums.emplace_back(row.name, row.value);
+      if (row.name == "MSL") r->datum_offset = row.value;
+    }
+    // Highest first.
+    for (Record& r : out.records)
+      std::stable_sort(r.datums.begin(), r.datums.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     const auto add_references = [&](const char* select) {
       Statement q(db, select);
       while (q.step()) {
