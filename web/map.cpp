@@ -1,5 +1,6 @@
 #include "web/map.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -48,20 +49,36 @@ std::optional<std::string> land_path(std::string_view topojson) {
     }
     std::string path;
     const auto ring = [&](const nlohmann::json& indexes) {
-      bool first = true;
+      std::vector<std::pair<double, double>> points;
       for (const nlohmann::json& i : indexes) {
         const long index = i.get<long>();
         const long arc = index < 0 ? ~index : index;
         if (arc < 0 || static_cast<size_t>(arc) >= arcs.size()) throw std::out_of_range("arc");
         const auto& pts = arcs[static_cast<size_t>(arc)];
         for (size_t k = 0; k < pts.size(); ++k) {
-          if (!first && k == 0) continue;  // the arcs of a ring share their ends
-          const auto& p = index < 0 ? pts[pts.size() - 1 - k] : pts[k];
-          add_point(path, p.first, p.second, first);
-          first = false;
+          if (!points.empty() && k == 0) continue;  // the arcs of a ring share their ends
+          points.push_back(index < 0 ? pts[pts.size() - 1 - k] : pts[k]);
         }
       }
-      if (!first) path += "Z";
+      if (points.empty()) return;
+      // A ring across the antimeridian jumps by about 360 degrees: it is
+      // made continuous, then drawn again a turn to the other side for the
+      // part beyond the map's edge.
+      double low = points[0].first, high = points[0].first;
+      for (size_t k = 1; k < points.size(); ++k) {
+        const double jump = points[k].first - points[k - 1].first;
+        if (jump > 180) points[k].first -= 360 * std::ceil((jump - 180) / 360);
+        else if (jump < -180) points[k].first += 360 * std::ceil((-jump - 180) / 360);
+        low = std::min(low, points[k].first);
+        high = std::max(high, points[k].first);
+      }
+      const auto draw = [&](double shift) {
+        for (size_t k = 0; k < points.size(); ++k) add_point(path, points[k].first + shift, points[k].second, k == 0);
+        path += "Z";
+      };
+      draw(0);
+      if (high > 180) draw(-360);
+      else if (low < -180) draw(360);
     };
     const auto geometry = [&](const nlohmann::json& g, const auto& self) -> void {
       const std::string type = g.value("type", "");

@@ -53,6 +53,7 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
   job.path = loaded.path;
   job.today = con::system_date();
   job.search_threads = 1;  // one request, one worker
+  if (report == Report::Events) job.events.slack = job.events.sun = job.events.moon = true;
 
   const Station& st = loaded.station;
   if (const auto units = query.param("units")) {

@@ -38,7 +38,9 @@ std::string today_text();
 // to (dates, by default today and six days on), tz ("station", the
 // default: the station's own time; "utc"; or a zone name), units ("feet",
 // "metres" or "station"), datum ("station"), and for the values report
-// time (its first time), every (minutes) and count. Throws RequestError.
+// time (its first time), every (minutes) and count. The events report
+// lists slack water, sun and moon with the highs and lows. Throws
+// RequestError.
 reports::Job report_job(reports::Report report, const LoadedStation& station, const Target& query);
 
 // The same for the station's week from today, in its own time.

@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "catalog/station_import.h"
+#include "cli/event_formats.h"
 #include "cli/formats.h"
 #include "cli/rows.h"
 #include "cli/catalog_commands.h"
@@ -149,13 +150,6 @@ std::pair<std::string, std::string> date_and_minute(const std::string& iso) {
   return {iso.substr(0, 10), text};
 }
 
-const char* kind_label(const std::string& kind) {
-  if (kind == "high") return "High";
-  if (kind == "low") return "Low";
-  if (kind == "flood") return "Max flood";
-  if (kind == "ebb") return "Max ebb";
-  return "Value";
-}
 
 // The target's query with some parameters replaced, as a query string.
 std::string query_with(const Target& t, const std::vector<std::pair<std::string, std::string>>& changes) {
@@ -195,9 +189,13 @@ std::optional<ReportPath> report_path(const std::string& segment) {
   else if (name == "hourly") report = Report::Hourly;
   else if (name == "at") report = Report::At;
   else if (name == "now") report = Report::Now;
+  else if (name == "events") report = Report::Events;
   else if (name == "plot") report = Report::Plot;
   if (!report) return std::nullopt;
-  if (*report == Report::Plot ? format != "svg" : (format != "json" && format != "csv")) return std::nullopt;
+  if (*report == Report::Plot ? format != "svg"
+      : *report == Report::Events ? (format != "json" && format != "csv" && format != "ics")
+                                  : (format != "json" && format != "csv"))
+    return std::nullopt;
   return ReportPath{*report, format};
 }
 
@@ -375,12 +373,15 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
           j["reports"] = {{"extremes", j["api"].get<std::string>() + "/extremes"},
                           {"hourly", j["api"].get<std::string>() + "/hourly"},
                           {"now", j["api"].get<std::string>() + "/now"},
+                          {"events", j["api"].get<std::string>() + "/events"},
+                          {"ics", j["api"].get<std::string>() + "/events.ics"},
                           {"plot", j["api"].get<std::string>() + "/plot.svg"}};
           return cors(json_answer(200, j));
         }
         if (s.size() == 4) {
           const std::optional<ReportPath> rp = report_path(s[3]);
-          if (!rp) throw RequestError(404, "no report " + s[3] + " (extremes, hourly, at, now; .json or .csv; plot.svg)");
+          if (!rp)
+            throw RequestError(404, "no report " + s[3] + " (extremes, hourly, at, now, events; .json or .csv; events.ics; plot.svg)");
           const auto loaded = directory_.station(*l);
           const reports::Job job = rp->report == Report::Now ? now_job(*loaded, t) : report_job(rp->report, *loaded, t);
           const auto make = [&] {
@@ -388,6 +389,10 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
             if (rp->format == "svg") {
               a.content_type = "image/svg+xml";
               a.body = reports::picture_bytes(job, false);
+            } else if (rp->format == "ics") {
+              a.content_type = "text/calendar; charset=utf-8";
+              const std::vector<reports::Row> rows = reports::compute(job).rows;
+              a.body = reports::ics_calendar({{&job, &rows}}, con::system_now());
             } else if (rp->format == "csv") {
               a.content_type = "text/csv; charset=utf-8";
               a.body = reports::csv_header(job.report) + reports::csv_lines(job, reports::compute(job));
@@ -469,8 +474,15 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       } catch (const RequestError& e) {
         return error_page(400, e.what());
       }
-      const json now = reports::json_report(now_job(*loaded, t), reports::compute(now_job(*loaded, t)));
-      const json table = reports::json_report(week, reports::compute(week));
+      const reports::Job now_report = now_job(*loaded, t);
+      const reports::Result now_result = reports::compute(now_report);
+      const json now = reports::json_report(now_report, now_result);
+      // The range's events: the highs and lows with slack water, sun and moon.
+      reports::Job events = week;
+      events.report = Report::Events;
+      events.events.slack = events.events.sun = events.events.moon = true;
+      const std::vector<reports::Row> event_rows = reports::compute(events).rows;
+      const Station shown = reports::report_station(events);
       reports::Job plot = week;
       plot.report = Report::Plot;
       plot.sample_minutes = reports::picture_sample_minutes(week.end.JD + 1 - week.start.JD);
@@ -482,7 +494,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
             if (picture.starts_with("<?xml")) picture.erase(0, picture.find('\n') + 1);
             return picture;
           });
-      const std::string units = table["station"]["units"].get<std::string>();
+      const std::string units = reports::units_of(shown);
       const bool tide = loaded->station.KTIDTYP == 0;
 
       std::string body = "<h1 id=\"station-name\">" + html_escape(l->name) + "</h1><dl class=\"facts\">";
@@ -499,37 +511,38 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
 
       // Now.
       body += "<section id=\"now\"><h2>Now</h2>";
-      const json& rows = now["rows"];
-      if (!rows.empty()) {
-        body += "<p class=\"now-value\"><strong>" + number_text(rows[0]["value"].get<double>(), 2) + " " + units +
-                "</strong>, " + html_escape(rows[0].value("state", "")) + " <span class=\"note\">at " +
-                html_escape(rows[0]["time"].get<std::string>()) + "</span></p><ul>";
-        for (size_t i = 1; i < rows.size(); ++i) {
-          const auto [date, minute] = date_and_minute(rows[i]["time"].get<std::string>());
-          body += "<li>Next " + std::string(kind_label(rows[i]["kind"].get<std::string>())) + ": " + date + " " +
-                  minute + ", " + number_text(rows[i]["value"].get<double>(), 2) + " " + units + "</li>";
+      if (!now_result.rows.empty()) {
+        const json& first = now["rows"][0];
+        body += "<p class=\"now-value\"><strong>" + number_text(first["value"].get<double>(), 2) + " " + units +
+                "</strong>, " + html_escape(first.value("state", "")) + " <span class=\"note\">at " +
+                html_escape(first["time"].get<std::string>()) + "</span></p><ul>";
+        for (size_t i = 1; i < now_result.rows.size(); ++i) {
+          const reports::Row& r = now_result.rows[i];
+          const auto [date, minute] = date_and_minute(reports::iso_time(r.instant, now_report.clock, now_report.start.CAL));
+          body += "<li>Next: " + html_escape(reports::event_words(r, shown, 2)) + ", " + date + " " + minute + "</li>";
         }
         body += "</ul>";
       }
       body += "</section>";
 
-      // The range's highs and lows, a row each, a day's first row with its date.
-      const std::string from = table["range"]["from"], to = table["range"]["to"];
+      // The range's events, a row each, a day's first row with its date.
+      const std::string from = reports::iso_date(week.start), to = reports::iso_date(week.end);
       const bool default_range = !t.param("from") && !t.param("to");
       body += "<section id=\"week\"><h2>" +
-              std::string(default_range ? (tide ? "This week's highs and lows" : "This week's floods and ebbs")
-                                        : (tide ? "Highs and lows" : "Floods and ebbs")) +
-              "</h2><p class=\"note\">" + from + " to " + to + ", times " +
+              std::string(default_range ? (tide ? "This week's highs and lows" : "This week's floods, ebbs and slack water")
+                                        : (tide ? "Highs and lows" : "Floods, ebbs and slack water")) +
+              ", sun and moon</h2><p class=\"note\">" + from + " to " + to + ", times " +
               html_escape(week.clock.zone() ? week.clock.zone()->name() : week.clock.label()) +
-              "</p><table id=\"week-table\"><thead><tr><th>Date</th><th>Time</th><th></th><th>" +
+              "</p><table id=\"week-table\"><thead><tr><th>Date</th><th>Time</th><th>Event</th><th>" +
               (tide ? "Height" : "Current") + " (" + units + ")</th></tr></thead><tbody>";
       std::string last_date;
-      for (const json& r : table["rows"]) {
-        const auto [date, minute] = date_and_minute(r["time"].get<std::string>());
-        if (date > to) break;  // the table's closing extreme after the range
-        body += "<tr class=\"" + r["kind"].get<std::string>() + "\"><td>" + (date == last_date ? "" : date) +
-                "</td><td>" + minute + "</td><td>" + kind_label(r["kind"].get<std::string>()) + "</td><td class=\"num\">" +
-                number_text(r["value"].get<double>(), 2) + "</td></tr>";
+      for (const reports::Row& r : event_rows) {
+        const auto [date, minute] = date_and_minute(reports::iso_time(r.instant, events.clock, events.start.CAL));
+        if (date > to) break;  // the closing extreme after the range
+        body += std::string("<tr class=\"") + reports::kind_name(r.kind) + "\"><td>" + (date == last_date ? "" : date) +
+                "</td><td>" + minute + "</td><td>" + html_escape(reports::event_words(r, shown, 1)) +
+                "</td><td class=\"num\">" + (reports::has_value(r.kind) ? number_text(r.value, 2) : std::string()) +
+                "</td></tr>";
         last_date = date;
       }
       body += "</tbody></table></section>";
@@ -542,6 +555,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       body += "<section id=\"downloads\"><h2>The same as data</h2><ul class=\"links\">"
               "<li><a id=\"csv\" href=\"" + html_escape(api_base + "/extremes.csv" + q) + "\">CSV</a></li>"
               "<li><a id=\"json\" href=\"" + html_escape(api_base + "/extremes" + q) + "\">JSON</a></li>"
+              "<li><a id=\"ics\" href=\"" + html_escape(api_base + "/events.ics" + q) + "\">iCalendar (tides, sun and moon)</a></li>"
               "<li><a href=\"" + html_escape(api_base + "/hourly.csv" + query_with(t, {{"to", ""}})) + "\">Hourly values (CSV)</a></li>"
               "<li><a href=\"" + html_escape(api_base + "/plot.svg" + q) + "\">The curve (SVG)</a></li></ul></section>";
       body += "<section id=\"range\"><h2>Another range</h2><form class=\"box\" method=\"get\" action=\"/station/" +
