@@ -213,6 +213,40 @@ std::string picture_bytes(const Job& job, bool png) {
   for (const Row& r : samples(job)) c.samples.push_back({r.instant, r.value});
   for (const Row& r : highs_lows(job))
     c.extremes.push_back({r.instant, r.value, r.kind == Kind::High || r.kind == Kind::Flood});
+
+  // Slack water at a current station and the crossings of the levels asked
+  // for, marked on the curve; the nights shaded where the station has a
+  // position. The sun's events reach a day either side, so that a night
+  // across the range's ends is whole.
+  Job events = job;
+  events.report = Report::Events;
+  events.events = {.extremes = false, .slack = st.KTIDTYP != 0, .sun = false, .moon = false,
+                   .levels = job.events.levels};
+  for (const Row& r : event_rows(events)) c.marks.push_back({r.instant, r.value});
+  if (sf::name_line_position(st.STANAME)) {
+    Job sky = job;
+    sky.report = Report::Events;
+    sky.events = {.extremes = false, .slack = false, .sun = true, .moon = false, .levels = {}};
+    sky.start.JD -= 1;
+    JDTODATE(sky.start);
+    sky.end.JD += 1;
+    JDTODATE(sky.end);
+    double dusk = 0;
+    bool after_dusk = false;
+    const std::vector<Row> sun = event_rows(sky);
+    for (const Row& r : sun) {
+      if (r.kind == Kind::Sunset) {
+        dusk = r.instant;
+        after_dusk = true;
+      } else if (r.kind == Kind::Sunrise) {
+        if (after_dusk) c.nights.push_back({dusk, r.instant});
+        after_dusk = false;
+      } else if (r.kind == Kind::PolarNight) {
+        c.nights.push_back({r.instant, r.instant + kSecondsPerDay});
+      }
+    }
+    if (after_dusk) c.nights.push_back({dusk, range_end(sky)});
+  }
   return picture::render(c, png ? picture::Format::png : picture::Format::svg, job.width, job.height);
 }
 

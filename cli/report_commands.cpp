@@ -269,7 +269,8 @@ void ReportCommands::add_options(CLI::App& app) {
   moon_option_ = app.add_flag("--moon", moon_, "With --highs-lows: moonrise, moonset and the moon's phases too");
   crossing_option_ = app.add_option("--crossing", crossings_,
                                     "With --events or --highs-lows: the times the water rises or falls through "
-                                    "LEVEL (the report's units above its datum); may be repeated")
+                                    "LEVEL (the report's units above its datum), with --plot marked on the curve; "
+                                    "may be repeated")
                          ->type_name("LEVEL")
                          ->allow_extra_args(false);
   every_option_ = app.add_option("--every", every_,
@@ -353,9 +354,11 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     if (extra->count() == 0) continue;
     if (r != Report::HighsLows) throw goes_with(extra->get_name(), "--highs-lows (--events has them all)");
   }
-  if (crossing_option_->count() > 0 && r != Report::HighsLows && r != Report::Events)
-    throw goes_with("--crossing", "--events or --highs-lows");
+  if (crossing_option_->count() > 0 && r != Report::HighsLows && r != Report::Events && r != Report::Plot)
+    throw goes_with("--crossing", "--events, --highs-lows or --plot");
   const bool extras = slack_ || sun_ || moon_ || crossing_option_->count() > 0;
+  if (crossing_option_->count() > 0 && r == Report::Plot && p.format != Format::Svg && p.format != Format::Png)
+    throw goes_with("--crossing", "--plot as a picture (--format svg or png)");
   if (extras && r == Report::HighsLows && (p.format == Format::Print || p.format == Format::Text))
     throw UsageError("the printed table of highs and lows has no room for other events: give --format csv, json "
                      "or ics, or --events for a list");

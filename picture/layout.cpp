@@ -192,7 +192,11 @@ Layout build(const Curve& c, int width, int height, const Writer& w, const FontS
   L.texts.push_back(w.left(title, Role::title, kEdge, title_y, f.title, true));
 
   const long long first_day = day_of(local_time(c, L.t0));
-  const long long last_day = day_of(local_time(c, L.t1) - 1e-6);
+  // The times come from Julian days, a few hundred microseconds off a whole
+  // second: a range that ends at midnight may end a hair after it, and
+  // that hair is no day of the picture.
+  constexpr double kHair = 1.0;  // seconds
+  const long long last_day = day_of(local_time(c, L.t1) - kHair);
   std::string range = day_text(first_day, true);
   if (last_day != first_day) range += " \u2013 " + day_text(last_day, true);
   L.texts.push_back(w.left(w.fit(range, f.subtitle, false, width - 2 * kEdge), Role::subtitle, kEdge, subtitle_y,
@@ -227,7 +231,7 @@ Layout build(const Curve& c, int width, int height, const Writer& w, const FontS
     double start = instant_of_local(c, static_cast<double>(d) * kDay);
     double end = instant_of_local(c, static_cast<double>(d + 1) * kDay);
     double a = std::max(start, L.t0), b = std::min(end, L.t1);
-    if (b <= a) continue;
+    if (b - a < kHair) continue;
     Text t = w.centred(day_text(d), Role::day_label, L.x_of((a + b) / 2), day_y, ax);
     keep_between(t, kEdge, width - kEdge);
     days.push_back(std::move(t));
@@ -294,42 +298,98 @@ Layout build(const Curve& c, int width, int height, const Writer& w, const FontS
   const int value_decimals = vmax - vmin < 3 ? 2 : 1;
   if (crowded) extremes.clear();
   for (const Extreme* e : extremes) L.markers.push_back(Marker{L.x_of(e->t), L.y_of(e->value), e->high});
-  std::vector<Text> lines;  // two per extreme
-  std::vector<Box> blocks;
-  std::vector<double> priority;
-  for (size_t i = 0; labels && i < extremes.size(); ++i) {
+  for (const Sample& m : c.marks)
+    if (m.t >= L.t0 && m.t <= L.t1) L.rings.push_back({L.x_of(m.t), L.y_of(m.value)});
+  for (const Curve::Span& n : c.nights) {
+    const double a = std::max(n.from, L.t0), b = std::min(n.to, L.t1);
+    if (b > a) L.nights.emplace_back(L.x_of(a), L.x_of(b));
+  }
+  // Each label tries its places in turn until one is clear of the curve,
+  // the markers, the datum line and the labels already placed (the
+  // farthest from the mean placed first): its own place over (under) the
+  // marker, moved past the datum line where it would sit on it, then moved
+  // to either side, then farther out; then the same with the value alone.
+  // A label with no clear place is listed in a note under the picture, so
+  // that none is lost.
+  std::vector<size_t> order;
+  for (size_t i = 0; labels && i < extremes.size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const auto far = [&](size_t i) { return extremes[i]->high ? extremes[i]->value - mean : mean - extremes[i]->value; };
+    return far(a) > far(b);
+  });
+  const Box datum_band{L.plot.left, L.datum_y - 2, L.plot.right, L.datum_y + 2};
+  std::vector<Box> taken;
+  std::vector<std::string> unplaced;
+  bool shortened = false;
+  for (const size_t i : order) {
     const Extreme* e = extremes[i];
     const Marker& m = L.markers[i];
-    Role role = e->high ? Role::high_label : Role::low_label;
-    std::string time = clock_text(local_time(c, e->t)), value = fixed(e->value, value_decimals);
-    double bw = std::max(w.width(time, f.extreme), w.width(value, f.extreme));
-    double top = e->high ? m.y - offset - block : m.y + offset;
-    Box box{m.x - bw / 2, top, m.x + bw / 2, top + block};
-    double shift = std::clamp(box.left, L.plot.left + 2, L.plot.right - 2 - bw) - box.left;
-    box.left += shift;
-    box.right += shift;
-    // The curve keeps clear of the label and of the space down (up) to the
-    // marker, over the label's width and half of it either side: the high
-    // stands out there, and the label reads as its own.
-    Box air{box.left - bw / 2 - 2, e->high ? box.top - 2 : m.y + 1.5, box.right + bw / 2 + 2,
-            e->high ? m.y - 1.5 : box.bottom + 2};
-    bool clear = !curve_meets(L, c.samples, air);
-    for (const Marker& other : L.markers)
-      clear = clear && !box.overlaps(marker_box(other, 1));
-    if (!clear) continue;
-    double mid = (box.left + box.right) / 2;
-    double y1 = top + kAscent * f.extreme;
-    lines.push_back(w.centred(time, role, mid, y1, f.extreme));
-    lines.push_back(w.centred(value, role, mid, y1 + height_of(f.extreme) + 1, f.extreme));
-    blocks.push_back(box);
-    priority.push_back(e->high ? e->value - mean : mean - e->value);
-  }
-  std::vector<bool> keep = keep_clear(blocks, priority, 5);
-  for (size_t i = 0; i < keep.size(); ++i)
-    if (keep[i]) {
-      L.texts.push_back(lines[2 * i]);
-      L.texts.push_back(lines[2 * i + 1]);
+    const Role role = e->high ? Role::high_label : Role::low_label;
+    const std::string time = clock_text(local_time(c, e->t)), value = fixed(e->value, value_decimals);
+    bool done = false;
+    for (const bool whole : {true, false}) {
+      const double rows = whole ? 2 : 1;
+      const double block_h = rows * height_of(f.extreme) + (whole ? 1 : 0);
+      const double bw = whole ? std::max(w.width(time, f.extreme), w.width(value, f.extreme)) : w.width(value, f.extreme);
+      const double dir = e->high ? -1 : 1;  // away from the marker: up for a high, down for a low
+      for (const double out : {0.0, block_h + 3, 2 * (block_h + 3)}) {
+        for (const double side : {0.0, -(bw / 2 + 4), bw / 2 + 4, -(bw + 8), bw + 8, -(1.5 * bw + 12), 1.5 * bw + 12}) {
+          double top = e->high ? m.y - offset - block_h - out : m.y + offset + out;
+          Box box{m.x + side - bw / 2, top, m.x + side + bw / 2, top + block_h};
+          const double shift = std::clamp(box.left, L.plot.left + 2, L.plot.right - 2 - bw) - box.left;
+          box.left += shift;
+          box.right += shift;
+          // Sitting on the datum line: past it, away from the marker.
+          if (box.overlaps(datum_band)) {
+            const double moved = dir > 0 ? datum_band.bottom + 1 - box.top : datum_band.top - 1 - box.bottom;
+            box.top += moved;
+            box.bottom += moved;
+          }
+          if (box.top < L.plot.top + 1 || box.bottom > L.plot.bottom - 1) continue;
+          // The curve keeps clear of the label and of the space between it
+          // and the marker, over the label's width and half of it either
+          // side: the extreme stands out there, and the label reads as its own.
+          Box air{box.left - bw / 2 - 2, box.top - 2, box.right + bw / 2 + 2, box.bottom + 2};
+          if (e->high) {
+            air.bottom = std::max(air.bottom, m.y - 1.5);
+          } else {
+            air.top = std::min(air.top, m.y + 1.5);
+          }
+          bool clear = !curve_meets(L, c.samples, air) && !box.overlaps(datum_band);
+          for (const Marker& other : L.markers) clear = clear && !box.overlaps(marker_box(other, 1));
+          for (const Box& b : taken) clear = clear && !near(b, box, 5);
+          if (!clear) continue;
+          const double mid = (box.left + box.right) / 2;
+          const double y1 = box.top + kAscent * f.extreme;
+          if (whole) {
+            L.texts.push_back(w.centred(time, role, mid, y1, f.extreme));
+            L.texts.push_back(w.centred(value, role, mid, y1 + height_of(f.extreme) + 1, f.extreme));
+          } else {
+            L.texts.push_back(w.centred(value, role, mid, y1, f.extreme));
+            shortened = true;
+          }
+          taken.push_back(box);
+          done = true;
+          break;
+        }
+        if (done) break;
+      }
+      if (done) break;
     }
+    if (!done) unplaced.push_back(clock_text(local_time(c, e->t)) + " " + value);
+  }
+  // The note under the picture, at the left of the zone's caption.
+  std::string note;
+  if (shortened) note = "some labels: value only";
+  if (!unplaced.empty()) {
+    std::sort(unplaced.begin(), unplaced.end());
+    note += std::string(note.empty() ? "" : "; ") + "no room to label:";
+    for (const std::string& u : unplaced) note += " " + u;
+  }
+  if (!note.empty()) {
+    const double room = L.plot.right - w.width("local time, " + zone, ax) - 16 - kEdge;
+    L.texts.push_back(w.left(w.fit(note, ax, false, room), Role::legend, kEdge, caption_y, ax));
+  }
   return L;
 }
 
@@ -450,6 +510,43 @@ int step_decimals(double step) {
     if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) return d;
   }
   return 3;
+}
+
+std::vector<size_t> simplified(const std::vector<Point>& points, double tolerance) {
+  const size_t n = points.size();
+  if (n <= 2) {
+    std::vector<size_t> all(n);
+    std::iota(all.begin(), all.end(), size_t{0});
+    return all;
+  }
+  std::vector<bool> keep(n, false);
+  keep[0] = keep[n - 1] = true;
+  std::vector<std::pair<size_t, size_t>> stack = {{0, n - 1}};
+  while (!stack.empty()) {
+    const auto [a, b] = stack.back();
+    stack.pop_back();
+    const double dx = points[b].x - points[a].x, dy = points[b].y - points[a].y;
+    const double length = std::hypot(dx, dy);
+    double worst = -1;
+    size_t at = a;
+    for (size_t i = a + 1; i < b; ++i) {
+      const double ex = points[i].x - points[a].x, ey = points[i].y - points[a].y;
+      const double d = length > 0 ? std::fabs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
+    }
+    if (worst > tolerance) {
+      keep[at] = true;
+      stack.push_back({a, at});
+      stack.push_back({at, b});
+    }
+  }
+  std::vector<size_t> out;
+  for (size_t i = 0; i < n; ++i)
+    if (keep[i]) out.push_back(i);
+  return out;
 }
 
 std::vector<size_t> thin_evenly(const std::vector<Box>& boxes, double gap) {

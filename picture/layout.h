@@ -38,7 +38,7 @@ struct Box {
 };
 
 enum class Role { title, subtitle, axis_title, value_label, hour_label, day_label, zone_label, side_note,
-                  high_label, low_label };
+                  high_label, low_label, legend };
 
 // One line of text. (x, y) is the start of its baseline; a turned text runs
 // upwards from there (90 degrees counter-clockwise). box is the space it covers.
@@ -50,6 +50,10 @@ struct Text {
   bool bold = false;
   bool turned = false;
   Box box;
+};
+
+struct Point {
+  double x, y;
 };
 
 // A high or low's marker: a triangle within kMarkerSize of (x, y).
@@ -74,6 +78,8 @@ struct Layout {
   std::vector<double> hour_lines;    // x of the labelled hours (not midnight)
   std::vector<double> hour_ticks;    // x of the small hour marks on the time axis
   std::vector<Marker> markers;       // every extreme in the range, labelled or not; none when crowded
+  std::vector<Point> rings;          // the marks (slack water, crossings) in the range
+  std::vector<std::pair<double, double>> nights;  // x from and to of each night's part of the plot
   std::vector<Text> texts;
 };
 
@@ -110,6 +116,12 @@ Box marker_box(const Marker& m, double margin = 0);
 // Whether the curve through the samples, drawn as straight lines between
 // them, passes through the box grown by margin.
 bool curve_meets(const Layout& L, const std::vector<Sample>& samples, const Box& box, double margin = 0);
+
+// The points of a polyline worth drawing: the first and the last, and
+// between them (Douglas and Peucker) each one farther than tolerance from the
+// line through the points kept either side of it. Returns the indices kept,
+// ascending.
+std::vector<size_t> simplified(const std::vector<Point>& points, double tolerance);
 
 // Which of the boxes, in order along a line, to keep so that kept ones are at
 // least gap apart: every k-th from the first, for the smallest k of 1, 2, 3, 7,

@@ -1,7 +1,8 @@
 // A picture of a tide or current curve over a range of time, as the bytes of
 // an SVG or PNG file: the curve, its highs and lows (floods and ebbs) marked
-// and labelled, a grid by day and by unit, times in local time, the station
-// and units in the title, the datum (or slack-water) line.
+// and labelled, slack water and level crossings marked, the nights shaded, a
+// grid by day and by unit, times in local time, the station and units in the
+// title, the datum (or slack-water) line.
 #pragma once
 #include <functional>
 #include <string>
@@ -37,6 +38,13 @@ struct Curve {
   // Marked and labelled with local time (HH:MM) and value where there is
   // room; those outside the samples' times are left out.
   std::vector<Extreme> extremes;
+  // Slack water and level crossings: a ring on the curve at each (t, value).
+  std::vector<Sample> marks;
+  // The nights (from sunset to sunrise, t as above), shaded behind the curve.
+  struct Span {
+    double from, to;
+  };
+  std::vector<Span> nights;
 };
 
 enum class Format { svg, png };

@@ -4,9 +4,11 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "picture/layout.h"
 #include "picture/picture.h"
@@ -29,6 +31,8 @@ constexpr Rgb kDayLine{0.62, 0.62, 0.62};
 constexpr Rgb kValueLine{0.85, 0.85, 0.85};
 constexpr Rgb kHourLine{0.92, 0.92, 0.92};
 constexpr Rgb kDatum{0.20, 0.20, 0.20};
+constexpr Rgb kNight{0.90, 0.91, 0.95};
+constexpr Rgb kRing{0.45, 0.20, 0.55};
 
 struct SurfaceFree {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -64,6 +68,58 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
 
 void set(cairo_t* cr, Rgb c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
+Rgb ink_of(Role role) {
+  return role == Role::title ? kInk : role == Role::high_label ? kHigh : role == Role::low_label ? kLow : kSoftInk;
+}
+
+bool is_label(Role role) { return role == Role::high_label || role == Role::low_label; }
+
+std::string xml_escaped(const std::string& s) {
+  std::string out;
+  for (const char ch : s) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::string svg_number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string svg_colour(Rgb c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", static_cast<int>(std::lround(c.r * 255)),
+                static_cast<int>(std::lround(c.g * 255)), static_cast<int>(std::lround(c.b * 255)));
+  return buf;
+}
+
+// The texts as SVG text elements in the font family the layout measured
+// with: searchable, restylable and a fraction of the size of outlines. The
+// labels inside the plot have a white edge (the stroke painted under the
+// fill) that keeps them clear of the grid behind them.
+std::string svg_texts(const Layout& L) {
+  std::string out = "<g font-family=\"" + std::string(kFontFamily) + ", sans-serif\">\n";
+  for (const Text& t : L.texts) {
+    out += "<text x=\"" + svg_number(t.x) + "\" y=\"" + svg_number(t.y) + "\" font-size=\"" + svg_number(t.size) +
+           "\" fill=\"" + svg_colour(ink_of(t.role)) + "\"";
+    if (t.bold) out += " font-weight=\"bold\"";
+    if (t.turned) out += " transform=\"rotate(-90 " + svg_number(t.x) + " " + svg_number(t.y) + ")\"";
+    if (is_label(t.role))
+      out += " stroke=\"#ffffff\" stroke-opacity=\"0.9\" stroke-width=\"3\" stroke-linejoin=\"round\" "
+             "paint-order=\"stroke\"";
+    out += ">" + xml_escaped(t.text) + "</text>\n";
+  }
+  return out + "</g>\n";
+}
+
 // A line on the pixel grid: crisp one-pixel lines at .5 positions.
 double crisp(double v) { return std::floor(v) + 0.5; }
 
@@ -92,13 +148,19 @@ class Painter {
     return e.x_advance;
   }
 
-  void draw(const Curve& c, const Layout& L) {
+  // texts: whether to draw the texts (an SVG has them as text elements of
+  // its own instead, see svg_texts).
+  void draw(const Curve& c, const Layout& L, bool texts = true) {
     cairo_t* cr = cr_;
     set(cr, {1, 1, 1});
     cairo_paint(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
 
     const Box& p = L.plot;
+    // The nights, behind everything in the plot.
+    set(cr, kNight);
+    for (const auto& [a, b] : L.nights) cairo_rectangle(cr, a, p.top, b - a, p.bottom - p.top);
+    cairo_fill(cr);
     cairo_set_line_width(cr, 1);
     auto vertical = [&](double x, Rgb colour) {
       set(cr, colour);
@@ -125,9 +187,15 @@ class Painter {
     cairo_save(cr);
     cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
     cairo_clip(cr);
-    cairo_move_to(cr, L.x_of(c.samples.front().t), L.datum_y);
-    for (const Sample& s : c.samples) cairo_line_to(cr, L.x_of(s.t), L.y_of(s.value));
-    cairo_line_to(cr, L.x_of(c.samples.back().t), L.datum_y);
+    // The points that differ from straight lines between their neighbours
+    // by a tenth of a pixel or more: the same curve, in a small file.
+    std::vector<Point> points;
+    for (const Sample& s : c.samples) points.push_back({L.x_of(s.t), L.y_of(s.value)});
+    std::vector<Point> curve;
+    for (size_t i : simplified(points, 0.1)) curve.push_back(points[i]);
+    cairo_move_to(cr, curve.front().x, L.datum_y);
+    for (const Point& q : curve) cairo_line_to(cr, q.x, q.y);
+    cairo_line_to(cr, curve.back().x, L.datum_y);
     cairo_close_path(cr);
     set(cr, kCurve, 0.13);
     cairo_fill(cr);
@@ -139,8 +207,8 @@ class Painter {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_width(cr, 2);
     set(cr, kCurve);
-    cairo_move_to(cr, L.x_of(c.samples.front().t), L.y_of(c.samples.front().value));
-    for (const Sample& s : c.samples) cairo_line_to(cr, L.x_of(s.t), L.y_of(s.value));
+    cairo_move_to(cr, curve.front().x, curve.front().y);
+    for (const Point& q : curve) cairo_line_to(cr, q.x, q.y);
     cairo_stroke(cr);
     cairo_restore(cr);
 
@@ -148,6 +216,17 @@ class Painter {
     set(cr, {0.55, 0.55, 0.55});
     cairo_rectangle(cr, crisp(p.left), crisp(p.top), std::round(p.right - p.left), std::round(p.bottom - p.top));
     cairo_stroke(cr);
+
+    // Slack water and crossings: rings on the curve.
+    for (const Point& q : L.rings) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, q.x, q.y, 3.5, 0, 2 * M_PI);
+      set(cr, {1, 1, 1});
+      cairo_fill_preserve(cr);
+      set(cr, kRing);
+      cairo_set_line_width(cr, 1.5);
+      cairo_stroke(cr);
+    }
 
     // Highs as triangles pointing up, lows pointing down, edged in white.
     for (const Marker& m : L.markers) {
@@ -164,16 +243,14 @@ class Painter {
     }
 
     for (const Text& t : L.texts) {
-      Rgb ink = t.role == Role::title        ? kInk
-                : t.role == Role::high_label ? kHigh
-                : t.role == Role::low_label  ? kLow
-                                             : kSoftInk;
+      if (!texts) break;
+      const Rgb ink = ink_of(t.role);
       font(t.size, t.bold);
       cairo_save(cr);
       cairo_translate(cr, t.x, t.y);
       if (t.turned) cairo_rotate(cr, -M_PI / 2);
       cairo_move_to(cr, 0, 0);
-      if (t.role == Role::high_label || t.role == Role::low_label) {
+      if (is_label(t.role)) {
         // Inside the plot: a white edge keeps the text clear of the grid
         // and datum lines behind it.
         cairo_text_path(cr, t.text.c_str());
@@ -202,14 +279,15 @@ class Painter {
   Face regular_, bold_;
 };
 
-void paint(cairo_surface_t* surface, const Curve& c, int width, int height) {
+Layout paint(cairo_surface_t* surface, const Curve& c, int width, int height, bool texts) {
   check(cairo_surface_status(surface), "making the surface");
   Context cr(cairo_create(surface));
   check(cairo_status(cr.get()), "making the drawing context");
   Painter painter(cr.get());
   MeasureText measure = [&](std::string_view s, double size, bool bold) { return painter.measure(s, size, bold); };
   Layout layout = lay_out(c, width, height, measure);
-  painter.draw(c, layout);
+  painter.draw(c, layout, texts);
+  return layout;
 }
 
 }  // namespace
@@ -221,12 +299,16 @@ std::string render(const Curve& c, Format f, int width, int height) {
     Surface surface(cairo_svg_surface_create_for_stream(append_to_string, &out, width, height));
     check(cairo_surface_status(surface.get()), "making the SVG surface");
     cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-    paint(surface.get(), c, width, height);
+    const Layout layout = paint(surface.get(), c, width, height, false);
     cairo_surface_finish(surface.get());
     check(cairo_surface_status(surface.get()), "writing the SVG");
+    // The texts go in as elements of their own, last, so above the drawing.
+    const size_t end = out.rfind("</svg>");
+    if (end == std::string::npos) throw std::runtime_error("picture: cairo wrote an SVG without its end");
+    out.insert(end, svg_texts(layout));
   } else {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    paint(surface.get(), c, width, height);
+    paint(surface.get(), c, width, height, true);
     cairo_surface_flush(surface.get());
     check(cairo_surface_write_to_png_stream(surface.get(), append_to_string, &out), "writing the PNG");
   }

@@ -368,7 +368,7 @@ TEST_F(EventsTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
     const char* message;
   };
   for (const Case& c : {Case{"BOSTON.TD4 --hourly --slack", "--slack goes with --highs-lows"},
-                        Case{"BOSTON.TD4 --hourly --crossing 5", "--crossing goes with --events or --highs-lows"},
+                        Case{"BOSTON.TD4 --hourly --crossing 5", "--crossing goes with --events, --highs-lows or --plot"},
                         Case{"BOSTON.TD4 --events --crossing high", "--crossing high: not a level"},
                         Case{"BOSTON.TD4 --events --crossing 5 --crossing 1e9", "--crossing 1e9: not a level"},
                         Case{"BOSTON.TD4 --highs-lows --sun", "has no room for other events"},

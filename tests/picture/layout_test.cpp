@@ -154,40 +154,58 @@ TEST_P(PictureLayout, ExtremesMarkedAndLabelledWhileRoomLasts) {
   auto highs = with_role(L, Role::high_label), lows = with_role(L, Role::low_label);
   size_t n_high = 0, n_low = 0;
   for (const auto& e : c.extremes) (e.high ? n_high : n_low)++;
-  // Two lines per label: the local time, then the value.
-  ASSERT_EQ(highs.size() % 2, 0u);
-  ASSERT_EQ(lows.size() % 2, 0u);
+  // Each label is the local time and then the value, or where that finds
+  // no room the value alone; an extreme with no room at all is named in the
+  // note under the picture. None is lost.
+  std::set<std::string> expected, expected_values;
+  for (const auto& e : c.extremes) {
+    char v[32];
+    std::snprintf(v, sizeof v, "%.1f", e.value);
+    std::string value = std::string(v) == "-0.0" ? "0.0" : v;  // no sign on a value that rounds to zero
+    expected.insert(picture::clock_text(e.t - 5 * kHour) + " " + value);
+    expected_values.insert(value);
+  }
+  size_t whole = 0, value_alone = 0;
+  for (auto* group : {&highs, &lows}) {
+    for (size_t i = 0; i < group->size(); ++i) {
+      const Text& first = *(*group)[i];
+      if (first.text.find(':') != std::string::npos) {
+        ASSERT_LT(i + 1, group->size());
+        const Text& value = *(*group)[i + 1];
+        EXPECT_LT(first.y, value.y);
+        EXPECT_TRUE(expected.count(first.text + " " + value.text)) << first.text << " " << value.text;
+        ++whole;
+        ++i;
+      } else {
+        EXPECT_TRUE(expected_values.count(first.text)) << first.text;
+        ++value_alone;
+      }
+    }
+  }
+  std::string note;
+  for (const Text* t : with_role(L, Role::legend)) note = t->text;
+  size_t listed = 0;
+  for (size_t at = note.find(':'); at != std::string::npos; at = note.find(':', at + 1)) ++listed;
+  if (note.find("no room to label:") != std::string::npos) --listed;  // the colon of the note itself
+  if (note.find("value only") != std::string::npos) --listed;
   switch (k.extremes) {
     case PictureCase::all:
-      EXPECT_EQ(highs.size(), 2 * n_high);
-      EXPECT_EQ(lows.size(), 2 * n_low);
+      EXPECT_EQ(whole, n_high + n_low);
+      EXPECT_TRUE(note.empty()) << note;
       break;
     case PictureCase::some:
-      EXPECT_LT(highs.size() + lows.size(), 2 * c.extremes.size());
-      EXPECT_GT(highs.size(), 0u);
-      EXPECT_GT(lows.size(), 0u);
+      // Crowded labels moved or shortened, and said so.
+      EXPECT_LT(whole, c.extremes.size());
+      EXPECT_FALSE(note.empty());
+      if (note.find("\u2026") == std::string::npos) {
+        EXPECT_EQ(whole + value_alone + listed, c.extremes.size()) << note;
+      }
       break;
     case PictureCase::markers_only:
     case PictureCase::none:
       EXPECT_EQ(highs.size() + lows.size(), 0u);
       break;
   }
-  // A high's label is above its marker, a low's below; each says the local
-  // time and value of one extreme.
-  std::set<std::string> expected;
-  for (const auto& e : c.extremes) {
-    char v[32];
-    std::snprintf(v, sizeof v, "%.1f", e.value);
-    std::string value = std::string(v) == "-0.0" ? "0.0" : v;  // no sign on a value that rounds to zero
-    expected.insert(picture::clock_text(e.t - 5 * kHour) + " " + value);
-  }
-  for (auto* group : {&highs, &lows})
-    for (size_t i = 0; i < group->size(); i += 2) {
-      const Text& time = *(*group)[i];
-      const Text& value = *(*group)[i + 1];
-      EXPECT_LT(time.y, value.y);
-      EXPECT_TRUE(expected.count(time.text + " " + value.text)) << time.text << " " << value.text;
-    }
 }
 
 TEST_P(PictureLayout, ValueGridEvenAndDatumLineInsideThePlot) {
