@@ -10,4 +10,12 @@ int constituent_number(std::string_view name) {
   return 0;
 }
 
+int any_constituent_number(std::string_view name) {
+  if (const int k = constituent_number(name)) return k;
+  for (int k = kConstituents + 1; k <= kAllConstituents; ++k) {
+    if (any_constituent_name(k) == name) return k;
+  }
+  return 0;
+}
+
 }  // namespace sf

@@ -1,9 +1,14 @@
 // The speeds, node factors and equilibrium arguments of the 64 constituents
-// for the interval of the last ASTROEL, and the station's factored amplitudes
+// and of those beyond them for the interval of the last ASTROEL, and the station's factored amplitudes
 // and phases.
 #include "engine/constituents.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+#include "base/constituent_names.h"
 
 #include "engine/angles.h"
 
@@ -160,6 +165,148 @@ double node_factor(Node f, const NodeFactors& n) {
   return 1;
 }
 
+
+// The constituents beyond the 64. Each is a wave of its own (its Doodson
+// numbers: V as coefficients of T, s, h, p, p1 and a constant; u as
+// coefficients of xi, nu, nu', nu'', Qu, R) or a compound of the 64's waves
+// (V and u the sums of its components' times their multipliers, f the
+// product of their node factors, each to the multiplier's magnitude). The
+// node factor is a product of powers of the basic factors.
+struct Wave {
+  std::string_view name;
+  int T, s, h, p, p1, deg;
+  int xi, nu, nu1, nu2, Qu, R;
+  int fM2, fO1, fK1, fK2, fRa, fMM;  // exponents of f(M2), f(O1), f(K1), f(K2), 1/Ra, f(MM)
+};
+
+// The components, as the table of 64 has them.
+constexpr Wave kM2{"M2", 2, -2, 2, 0, 0, 0, 2, -2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+constexpr Wave kS2{"S2", 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kN2{"N2", 2, -3, 2, 1, 0, 0, 2, -2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+constexpr Wave kK1{"K1", 1, 0, 1, 0, 0, -90, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+constexpr Wave kK2{"K2", 2, 0, 2, 0, 0, 0, 0, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 0};
+constexpr Wave kO1{"O1", 1, -2, 1, 0, 0, 90, 2, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+constexpr Wave kP1{"P1", 1, 0, -1, 0, 0, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kL2{"L2", 2, -1, 2, -1, 0, 180, 2, -2, 0, 0, 0, -1, 1, 0, 0, 0, 1, 0};
+constexpr Wave kT2{"T2", 2, 0, -1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kR2{"R2", 2, 0, 1, 0, -1, 180, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+struct Part {
+  const Wave& wave;
+  int times;
+};
+
+constexpr Wave compound(std::string_view name, std::initializer_list<Part> parts) {
+  Wave w{name, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (const Part& c : parts) {
+    const Wave& a = c.wave;
+    const int k = c.times, m = k < 0 ? -k : k;
+    w.T += k * a.T, w.s += k * a.s, w.h += k * a.h, w.p += k * a.p, w.p1 += k * a.p1, w.deg += k * a.deg;
+    w.xi += k * a.xi, w.nu += k * a.nu, w.nu1 += k * a.nu1, w.nu2 += k * a.nu2, w.Qu += k * a.Qu, w.R += k * a.R;
+    w.fM2 += m * a.fM2, w.fO1 += m * a.fO1, w.fK1 += m * a.fK1, w.fK2 += m * a.fK2, w.fRa += m * a.fRa,
+        w.fMM += m * a.fMM;
+  }
+  return w;
+}
+
+// clang-format off
+constexpr Wave kMore[] = {
+    //          T   s   h   p  p1  deg   xi  nu nu' nu'' Qu  R   fM2 fO1 fK1 fK2 fRa fMM
+    {"3L2",     2, -1,  2,  0,  0,   0,   2, -2,  0,  0,  0, -1,   1,  0,  0,  0,  1,  0},
+    compound("3N2", {{kM2, 1}, {kK2, 1}, {kS2, -1}}),  // TICON's name of a wave at MKS2's speed
+    {"MA2",     2, -2,  1,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"MB2",     2, -2,  3,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"MSQM",    0,  4, -2,  0,  0,   0,  -2,  2,  0,  0,  0,  0,   1,  0,  0,  0,  0,  0},
+    {"MTM",     0,  3,  0, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  1},
+    {"S3",      3,  0,  0,  0,  0, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"T3",      3,  0, -1,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"EPS2",    2, -5,  4,  1,  0,   0,   2, -2,  0,  0,  0,  0,   1,  0,  0,  0,  0,  0},
+    {"ALPHA2",  2, -2,  1,  0,  1, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"GAMMA2",  2, -2,  0,  2,  0, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"ETA2",    2,  1,  2, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
+    {"TAU1",    1, -2,  3,  0,  0, -90,   0,  0, -1,  0,  0,  0,   0,  0,  1,  0,  0,  0},
+    {"M(KS)2",  2, -2,  3,  0, -1,   0,   2, -2,  0, -2,  0,  0,   1,  0,  0,  1,  0,  0},
+    compound("N4", {{kN2, 2}}),
+    compound("NO3", {{kN2, 1}, {kO1, 1}}),
+    compound("SKM2", {{kS2, 1}, {kK2, 1}, {kM2, -1}}),
+    compound("SL4", {{kS2, 1}, {kL2, 1}}),
+    compound("ML4", {{kM2, 1}, {kL2, 1}}),
+    compound("MLN2S2", {{kM2, 1}, {kL2, 1}, {kN2, 1}, {kS2, -2}}),
+    compound("2ML2S2", {{kM2, 2}, {kL2, 1}, {kS2, -2}}),
+    compound("2MS2K2", {{kM2, 2}, {kS2, 1}, {kK2, -2}}),
+    compound("MKL2S2", {{kM2, 1}, {kK2, 1}, {kL2, 1}, {kS2, -2}}),
+    compound("M2(KS)2", {{kM2, 1}, {kK2, 2}, {kS2, -2}}),
+    compound("2KM(SN)2", {{kK2, 2}, {kM2, 1}, {kS2, -1}, {kN2, -1}}),
+    compound("2SN(MK)2", {{kS2, 2}, {kN2, 1}, {kM2, -1}, {kK2, -1}}),
+    compound("2NS2", {{kN2, 2}, {kS2, -1}}),
+    compound("2PO1", {{kP1, 2}, {kO1, -1}}),
+    compound("TK1", {{kT2, 1}, {kK1, -1}}),
+    compound("KP1", {{kK2, 1}, {kP1, -1}}),
+    compound("RP1", {{kR2, 1}, {kP1, -1}}),
+    compound("2MLS4", {{kM2, 2}, {kL2, 1}, {kS2, -1}}),
+    compound("3MS4", {{kM2, 3}, {kS2, -1}}),
+    compound("2MK5", {{kM2, 2}, {kK1, 1}}),
+    compound("2MO5", {{kM2, 2}, {kO1, 1}}),
+    compound("2MP5", {{kM2, 2}, {kP1, 1}}),
+    compound("3MP5", {{kM2, 3}, {kP1, -1}}),
+    compound("MNK5", {{kM2, 1}, {kN2, 1}, {kK1, 1}}),
+    compound("MNO5", {{kM2, 1}, {kN2, 1}, {kO1, 1}}),
+    compound("MSK5", {{kM2, 1}, {kS2, 1}, {kK1, 1}}),
+    compound("3KM5", {{kK2, 1}, {kK1, 1}, {kM2, 1}}),
+    compound("2SK5", {{kS2, 2}, {kK1, 1}}),
+    compound("2NM6", {{kN2, 2}, {kM2, 1}}),
+    compound("2NMLS6", {{kN2, 2}, {kM2, 1}, {kL2, 1}, {kS2, -1}}),
+    compound("2MNLS6", {{kM2, 2}, {kN2, 1}, {kL2, 1}, {kS2, -1}}),
+    compound("3MLS6", {{kM2, 3}, {kL2, 1}, {kS2, -1}}),
+    compound("MSL6", {{kM2, 1}, {kS2, 1}, {kL2, 1}}),
+    compound("2ML6", {{kM2, 2}, {kL2, 1}}),
+    compound("2MNO7", {{kM2, 2}, {kN2, 1}, {kO1, 1}}),
+    compound("2NMK7", {{kN2, 2}, {kM2, 1}, {kK1, 1}}),
+    compound("2MSO7", {{kM2, 2}, {kS2, 1}, {kO1, 1}}),
+    compound("MSKO7", {{kM2, 1}, {kS2, 1}, {kK2, 1}, {kO1, 1}}),
+    compound("3MK7", {{kM2, 3}, {kK1, 1}}),
+    compound("2MSN8", {{kM2, 2}, {kS2, 1}, {kN2, 1}}),
+    compound("2(MS)8", {{kM2, 2}, {kS2, 2}}),
+    compound("2(MN)8", {{kM2, 2}, {kN2, 2}}),
+    compound("2MSL8", {{kM2, 2}, {kS2, 1}, {kL2, 1}}),
+    compound("4MLS8", {{kM2, 4}, {kL2, 1}, {kS2, -1}}),
+    compound("3ML8", {{kM2, 3}, {kL2, 1}}),
+    compound("3MK8", {{kM2, 3}, {kK2, 1}}),
+    compound("2MSK8", {{kM2, 2}, {kS2, 1}, {kK2, 1}}),
+    compound("3MN8", {{kM2, 3}, {kN2, 1}}),
+    compound("3MS8", {{kM2, 3}, {kS2, 1}}),
+    compound("2M2NK9", {{kM2, 2}, {kN2, 2}, {kK1, 1}}),
+    compound("3MNK9", {{kM2, 3}, {kN2, 1}, {kK1, 1}}),
+    compound("4MK9", {{kM2, 4}, {kK1, 1}}),
+    compound("3MSK9", {{kM2, 3}, {kS2, 1}, {kK1, 1}}),
+    compound("4MN10", {{kM2, 4}, {kN2, 1}}),
+    compound("M10", {{kM2, 5}}),
+    compound("3MNS10", {{kM2, 3}, {kN2, 1}, {kS2, 1}}),
+    compound("4MS10", {{kM2, 4}, {kS2, 1}}),
+    compound("3MSL10", {{kM2, 3}, {kS2, 1}, {kL2, 1}}),
+    compound("3M2S10", {{kM2, 3}, {kS2, 2}}),
+    compound("4MSK11", {{kM2, 4}, {kS2, 1}, {kK1, 1}}),
+    compound("4MNS12", {{kM2, 4}, {kN2, 1}, {kS2, 1}}),
+    compound("5MS12", {{kM2, 5}, {kS2, 1}}),
+    compound("4MSL12", {{kM2, 4}, {kS2, 1}, {kL2, 1}}),
+    compound("4M2S12", {{kM2, 4}, {kS2, 2}}),
+};
+// clang-format on
+
+static_assert(std::size(kMore) == sf::kMoreConstituents);
+constexpr bool names_agree() {
+  for (int k = 0; k < sf::kMoreConstituents; ++k)
+    if (kMore[k].name != sf::any_constituent_name(sf::kConstituents + 1 + k)) return false;
+  return true;
+}
+static_assert(names_agree(), "the table beyond the 64 names its rows as base/constituent_names.h does");
+
+double power(double x, int n) {
+  double r = 1;
+  for (int i = 0; i < (n < 0 ? -n : n); ++i) r *= x;
+  return n < 0 ? 1 / r : r;
+}
+
 }  // namespace
 
 void CONPREP(Engine& e, const Station& st) {
@@ -183,6 +330,27 @@ void CONPREP(Engine& e, const Station& st) {
 
   e.SUMAMP = 0;
   for (int k = 1; k <= 64; ++k) {
+    e.FAMP[k] = e.FNODE[k] * st.AMP[k];
+    e.PHASE[k] = e.EQARG[k] - st.EPOCH[k] * kDegToRad;
+    e.SUMAMP += e.FAMP[k];
+  }
+
+  // The constituents beyond the 64: every one's speed, node factor and
+  // equilibrium argument; f H and the phase of those the station lists.
+  for (int j = 0; j < sf::kMoreConstituents; ++j) {
+    const Wave& c = kMore[j];
+    const int k = sf::kConstituents + 1 + j;
+    const double V0 = c.T * T0 + c.s * s + c.h * h + c.p * p + c.p1 * p1 + (c.deg / 90) * kHalfPi;
+    const double u = c.xi * xi + c.nu * nu + c.nu1 * nu1 + c.nu2 * nu2 + c.Qu * Qu + c.R * R;
+    e.EQARG[k] = RADNORM(V0 + u);
+    e.SPEED[k] = c.T * kTRate + c.s * e.ASTRO[1] + c.h * e.ASTRO[2] + c.p * e.ASTRO[3] + c.p1 * e.ASTRO[4];
+    e.FNODE[k] = power(n.M2, c.fM2) * power(n.O1, c.fO1) * power(n.K1, c.fK1) * power(n.K2, c.fK2) *
+                 power(n.Ra, c.fRa) * power(n.MM, c.fMM);
+    e.FAMP[k] = 0;
+    e.PHASE[k] = 0;
+  }
+  for (int16_t k : st.EXTRA) {
+    if (k <= sf::kConstituents || k > sf::kAllConstituents) continue;
     e.FAMP[k] = e.FNODE[k] * st.AMP[k];
     e.PHASE[k] = e.EQARG[k] - st.EPOCH[k] * kDegToRad;
     e.SUMAMP += e.FAMP[k];

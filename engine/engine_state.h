@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/constituent_names.h"
+
 struct Engine {
   // Element polynomials: ELCOEF[i][j], element i = 1..7, coefficient of D^(j-1).
   double ELCOEF[8][5] = {};
@@ -17,15 +19,16 @@ struct Engine {
   double ASTRO[19] = {};
   double SINI = 0, RAINV = 0, QAINV = 0;
 
-  // The 64 constituents by number: names, speeds, node factors and
-  // equilibrium arguments; and for the station they were prepared for
-  // (CONPREP) the factored amplitudes f.H and the phases.
-  std::array<std::string, 65> CNAME{};
-  double SPEED[65] = {};  // rad/h
-  double FNODE[65] = {};
-  double EQARG[65] = {};  // V0 + u, [0, 2 pi)
-  double PHASE[65] = {};  // EQARG - EPOCH in radians, not reduced
-  double FAMP[65] = {};   // FNODE times the station's AMP
+  // The constituents by number (the 64, then those beyond them): names,
+  // speeds, node factors and equilibrium arguments; and for the station they
+  // were prepared for (CONPREP) the factored amplitudes f.H and the phases.
+  static constexpr int kSlots = sf::kAllConstituents + 1;
+  std::array<std::string, kSlots> CNAME{};
+  double SPEED[kSlots] = {};  // rad/h
+  double FNODE[kSlots] = {};
+  double EQARG[kSlots] = {};  // V0 + u, [0, 2 pi)
+  double PHASE[kSlots] = {};  // EQARG - EPOCH in radians, not reduced
+  double FAMP[kSlots] = {};   // FNODE times the station's AMP
   double SUMAMP = 0;
   int16_t INFLIST[17] = {};
 

@@ -27,18 +27,25 @@ namespace {
   // The phases of all contributing terms first, then their sines and cosines
   // in one batch, a vector of phases per call; the terms are then summed in
   // list order, as in one pass.
+  // The constituents beyond the 64 follow those of the list.
   const double t = e.THRS - DSTHRS;
-  double theta[64], amp[64], speed[64], sine[64], cosine[64];
+  constexpr std::size_t kTerms = sf::kAllConstituents;
+  double theta[kTerms], amp[kTerms], speed[kTerms], sine[kTerms], cosine[kTerms];
   int n = 0;
-  const std::size_t listed = std::min<std::size_t>(st.CLIST.size(), 64);
-  for (std::size_t a = 0; a < listed; ++a) {
-    const int k = st.CLIST[a];
+  const auto add = [&](int k) {
     const double A = e.FAMP[k];
-    if (!(A > 0)) continue;  // f.H of 0 or less contributes nothing
+    if (!(A > 0)) return;  // f.H of 0 or less contributes nothing
     amp[n] = A;
     speed[n] = e.SPEED[k];
     theta[n] = RADNORM(t * e.SPEED[k] + e.PHASE[k]);
     ++n;
+  };
+  const std::size_t listed = std::min<std::size_t>(st.CLIST.size(), sf::kConstituents);
+  for (std::size_t a = 0; a < listed; ++a) add(st.CLIST[a]);
+  const std::size_t more = std::min<std::size_t>(st.EXTRA.size(), sf::kMoreConstituents);
+  for (std::size_t a = 0; a < more; ++a) {
+    const int k = st.EXTRA[a];
+    if (k > sf::kConstituents && k <= sf::kAllConstituents) add(k);
   }
   sincos_of(theta, sine, cosine, n);
   double value = 0, rate = 0, accel = 0;

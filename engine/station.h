@@ -19,12 +19,16 @@ struct Station {
   double AZEBB = 0;
   double TZONE = 0;      // standard time zone of the epochs, hours west of Greenwich
   double Z0 = 0;         // mean level (tides) or mean flow (currents) above the datum
-  // Constituent numbers in list order, at most 64 entries.
+  // Constituent numbers of the 64 in list order, at most 64 entries.
   std::vector<int16_t> CLIST;
+  // The constituents beyond the 64 (numbers 65 to sf::kAllConstituents), in
+  // list order: evaluated with the CLIST ones, but no report of the menu
+  // lists them.
+  std::vector<int16_t> EXTRA;
   // Amplitude (units of Z0) and epoch (degrees, referred to TZONE) by
-  // constituent number 1..64; 0 for constituents not listed.
-  std::array<double, sf::kConstituents + 1> AMP{};
-  std::array<double, sf::kConstituents + 1> EPOCH{};
+  // constituent number; 0 for constituents not listed.
+  std::array<double, sf::kAllConstituents + 1> AMP{};
+  std::array<double, sf::kAllConstituents + 1> EPOCH{};
   // The file the station was read from or last written to.
   std::string DATAFILE;
   // Constituent lines with known names beyond the 64th, dropped on reading.

@@ -95,12 +95,17 @@ SubordinateOutcome subordinate_constants(Station& st, const Engine& e, const Sub
   double* EPOCH = st.EPOCH.data();
 
   // The listed constituents, each once (a number listed twice is shifted
-  // and scaled once).
+  // and scaled once), those beyond the 64 after them.
   std::vector<int> listed;
   for (int16_t k : st.CLIST) {
     bool seen = false;
     for (int n : listed) seen = seen || n == k;
     if (!seen) listed.push_back(k);
+  }
+  for (int16_t k : st.EXTRA) {
+    bool seen = false;
+    for (int n : listed) seen = seen || n == k;
+    if (!seen && k > sf::kConstituents && k <= sf::kAllConstituents) listed.push_back(k);
   }
 
   // Time differences.

@@ -25,6 +25,6 @@ void LOADTBL(Engine& e) {
   int n = 0;
   for (int i = 1; i <= 7; ++i)
     for (int j = 1; j <= 4; ++j) e.ELCOEF[i][j] = kElementTable[n++];
-  for (int k = 1; k <= 64; ++k) e.CNAME[k] = std::string(sf::kConstituentNames[k]);
+  for (int k = 1; k <= sf::kAllConstituents; ++k) e.CNAME[k] = std::string(sf::any_constituent_name(k));
   for (int k = 1; k <= 16; ++k) e.INFLIST[k] = kInferable[k - 1];
 }

@@ -12,4 +12,7 @@ void switch_units(Station& station) {
   for (int16_t k : station.CLIST) {
     if (k >= 1 && k <= 64) station.AMP[k] *= UFACT;
   }
+  for (int16_t k : station.EXTRA) {
+    if (k > sf::kConstituents && k <= sf::kAllConstituents) station.AMP[k] *= UFACT;
+  }
 }

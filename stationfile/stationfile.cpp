@@ -129,13 +129,16 @@ Station read_station_lines(std::istream& in) {
 
   while (next_line(in, line)) {
     std::string name = before_first_blank(line);
-    int k = constituent_number(name);
+    int k = any_constituent_number(name);
     if (k == 0) continue;
-    if (static_cast<int>(st.CLIST.size()) >= kConstituents) {
+    // The 64 go to the list, those beyond them to EXTRA, each list as long
+    // as the constituents it holds.
+    std::vector<int16_t>& list = k <= kConstituents ? st.CLIST : st.EXTRA;
+    if (static_cast<int>(list.size()) >= (k <= kConstituents ? kConstituents : kMoreConstituents)) {
       ++st.rejected;
       continue;
     }
-    st.CLIST.push_back(static_cast<int16_t>(k));
+    list.push_back(static_cast<int16_t>(k));
     st.AMP[k] = value_of_columns(line, 10, 16);
     st.EPOCH[k] = value_of_columns(line, 18, 23);
   }
@@ -165,14 +168,21 @@ std::string write_station(const Station& station, Writer writer) {
 
   const bool blank_after_epoch = writer == Writer::NewStation || writer == Writer::Default;
   std::string_view epoch_picture = blank_after_epoch ? "###.## " : "###.##";
-  for (int16_t k : station.CLIST) {
-    if (k < 1 || k > kConstituents) continue;
-    double amp = station.AMP[k];
-    if (writer != Writer::NewStation && !(amp > 0)) continue;
-    out += con::picture("\\      \\ ", {std::string(kConstituentNames[k])});
+  // The 64 in list order, then those beyond them: readers that know only
+  // the 64 pass over the lines of names they do not know.
+  const auto line_of = [&](int k) {
+    double amp = station.AMP[static_cast<size_t>(k)];
+    if (writer != Writer::NewStation && !(amp > 0)) return;
+    out += con::picture("\\      \\ ", {std::string(any_constituent_name(k))});
     out += con::picture("##.#### ", {clip(amp, -9.9999, 99.9999)});
-    out += con::picture(epoch_picture, {clip(station.EPOCH[k], -99.99, 999.99)});
+    out += con::picture(epoch_picture, {clip(station.EPOCH[static_cast<size_t>(k)], -99.99, 999.99)});
     out += "\r\n";
+  };
+  for (int16_t k : station.CLIST) {
+    if (k >= 1 && k <= kConstituents) line_of(k);
+  }
+  for (int16_t k : station.EXTRA) {
+    if (k > kConstituents && k <= kAllConstituents) line_of(k);
   }
   return out;
 }
