@@ -1,7 +1,8 @@
 // Conversion of a harmonic record into a station file: units and kind, the
 // time zone, the phases referred to the zone's meridian, the constituent
 // table's names and speeds; and the writing of the file and its list line.
-// The only part of the catalogue that knows the station file and the engine.
+// With the constituent mapping, the only part of the catalogue that knows the
+// station file and the engine.
 #include "catalog/station_import.h"
 
 #include <algorithm>
@@ -11,11 +12,10 @@
 #include <map>
 #include <optional>
 
-#include "catalog/constituent_match.h"
+#include "catalog/constituent_mapping.h"
 #include "catalog/text.h"
 #include "catalog/time_zone.h"
 #include "base/failure.h"
-#include "engine/evaluation.h"
 #include "base/constituent_names.h"
 #include "stationfile/dosfiles.h"
 
@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kFeetToMetres = 0.3048;
-// A database constituent is the table's when their speeds agree this well.
-constexpr double kSpeedTolerance = 1e-6;  // degrees per hour
 // The largest amplitude and the range of Z0 that the station file's
 // "##.####" fields hold.
 constexpr double kLargestAmplitude = 99.9999;
@@ -40,15 +38,6 @@ constexpr size_t kNotesWidth = 80;
 constexpr size_t kNameField = 40;
 constexpr const char* kListName = "STALIST.T&C";
 
-// Where a database constituent goes: the table number (0 for none), the
-// angle added, whether by its exact name, and why it is dropped otherwise.
-struct Mapping {
-  int number = 0;
-  double epoch_added = 0;
-  bool exact = false;
-  std::string reason;
-};
-
 std::string format_number(const char* format, double v) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, v);
@@ -60,28 +49,6 @@ std::string amplitude_text(double v) {
   std::string s = format_number("%.4f", v);
   while (s.size() > 2 && s.back() == '0' && s[s.size() - 3] != '.') s.pop_back();
   return s;
-}
-
-Mapping map_constituent(const Constituent& c) {
-  const auto& speeds = table_speeds();
-  const TableConstituent t = table_constituent(c.name);
-  Mapping m;
-  m.exact = t.exact;
-  m.epoch_added = t.epoch_added;
-  const int number = t.number;
-  if (number == 0) {
-    m.reason = "not in the constituent table";
-    return m;
-  }
-  // Written so that a speed that is not a number fails the check too.
-  if (!(std::fabs(c.speed - speeds[static_cast<size_t>(number)]) <= kSpeedTolerance)) {
-    m.reason = "speed " + format_number("%.7f", c.speed) + " deg/h, the table's " +
-               std::string(sf::kConstituentNames[static_cast<size_t>(number)]) + " " +
-               format_number("%.7f", speeds[static_cast<size_t>(number)]);
-    return m;
-  }
-  m.number = number;
-  return m;
 }
 
 // An angle in [0, 360) that also shows below 360 to hundredths.
@@ -248,34 +215,35 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
   if (!(st.Z0 >= kLowestZ0 && st.Z0 <= kHighestZ0))
     refuse("its Z0 " + format_number("%.4f", st.Z0) + " is beyond what a station file holds");
 
-  // Each database constituent to its table number; an exact name wins over
-  // a synonym, the first synonym over later ones.
+  // Each database constituent to the engine's (the 64 and those beyond
+  // them), in NOAA's convention; an exact name wins over another spelling,
+  // the first spelling over later ones.
   const std::vector<Constituent>& table = catalog.constituents(r);
   struct Chosen {
     const Constant* constant = nullptr;
-    Mapping mapping;
+    ConstituentMatch mapping;
   };
-  std::array<Chosen, sf::kConstituents + 1> chosen{};
-  std::vector<std::pair<const Constant*, Mapping>> candidates;
+  std::array<Chosen, sf::kAllConstituents + 1> chosen{};
   const auto drop = [&](const Constant& c, const std::string& reason) {
     out.dropped.push_back({table.at(static_cast<size_t>(c.constituent)).name, c.amplitude * scale, reason});
   };
   for (const Constant& c : r.constants) {
-    Mapping m = map_constituent(table.at(static_cast<size_t>(c.constituent)));
+    const Constituent& named = table.at(static_cast<size_t>(c.constituent));
+    ConstituentMatch m = match_constituent(named.name, named.speed, Convention::Noaa);
     if (m.number == 0) {
       drop(c, m.reason);
       continue;
     }
     if (!std::isfinite(c.amplitude) || !std::isfinite(c.epoch))
-      refuse("its amplitude or epoch of " + table[static_cast<size_t>(c.constituent)].name + " is not a finite number");
+      refuse("its amplitude or epoch of " + named.name + " is not a finite number");
     if (c.amplitude * scale < kSmallestAmplitude) {
       drop(c, "amplitude rounds to 0 in the station file");
       continue;
     }
-    if (c.amplitude * scale > kLargestAmplitude) refuse("its amplitude of " + table[static_cast<size_t>(c.constituent)].name + " is beyond what a station file holds");
+    if (c.amplitude * scale > kLargestAmplitude) refuse("its amplitude of " + named.name + " is beyond what a station file holds");
     Chosen& slot = chosen[static_cast<size_t>(m.number)];
     if (slot.constant == nullptr || (m.exact && !slot.mapping.exact)) {
-      if (slot.constant) drop(*slot.constant, "same constituent as " + table[static_cast<size_t>(c.constituent)].name + ", which is kept");
+      if (slot.constant) drop(*slot.constant, "same constituent as " + named.name + ", which is kept");
       slot = {&c, m};
     } else {
       drop(c, "same constituent as " + table[static_cast<size_t>(slot.constant->constituent)].name + ", which is kept");
@@ -283,19 +251,19 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
   }
 
   // Epochs: G = stored - a Z with Z the meridian of the stored epochs (hours
-  // east), then kappa' = G - a TZONE for the file's zone (hours west).
-  const auto& speeds = table_speeds();
+  // east), then kappa' = G - a TZONE for the file's zone (hours west). The 64
+  // in table order, then those beyond them.
   const double Z = zone_hours_east(r.zone_offset);
-  for (int k = 1; k <= sf::kConstituents; ++k) {
+  for (int k = 1; k <= sf::kAllConstituents; ++k) {
     const Chosen& slot = chosen[static_cast<size_t>(k)];
     if (!slot.constant) continue;
-    const double a = speeds[static_cast<size_t>(k)];
+    const double a = constituent_speed(k);
     const double greenwich = slot.constant->epoch - a * Z;
-    st.CLIST.push_back(static_cast<int16_t>(k));
+    (k <= sf::kConstituents ? st.CLIST : st.EXTRA).push_back(static_cast<int16_t>(k));
     st.AMP[static_cast<size_t>(k)] = slot.constant->amplitude * scale;
     st.EPOCH[static_cast<size_t>(k)] = reduced_degrees(greenwich - a * st.TZONE + slot.mapping.epoch_added);
   }
-  out.kept = static_cast<int>(st.CLIST.size());
+  out.kept = static_cast<int>(st.CLIST.size() + st.EXTRA.size());
   out.total = static_cast<int>(r.constants.size());
   std::stable_sort(out.dropped.begin(), out.dropped.end(),
                    [](const DroppedConstituent& a, const DroppedConstituent& b) { return a.amplitude > b.amplitude; });

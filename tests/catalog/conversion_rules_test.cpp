@@ -86,16 +86,25 @@ TEST(ConversionRules, SynonymsMapToTheTableByNameAndSpeed) {
   const Case cases[] = {
       {{"LAM2", kLDA2, 0.1, 10}, "LDA2", 0},        {{"LAMBDA2", kLDA2, 0.1, 10}, "LDA2", 0},
       {{"SIGMA1", 12.9271398, 0.1, 10}, "SIG1", 0}, {{"RHO", 13.4715145, 0.1, 10}, "RHO1", 0},
-      {{"THETA1", 15.5125897, 0.1, 10}, "THE1", 0}, {{"KP1", kPHI1, 0.1, 10}, "PHI1", 0},
-      {{"TK1", 14.9178647, 0.1, 10}, "PI1", 0},     {{"EPS2", 27.4238337, 0.1, 10}, "MNS2", 0},
-      {{"KJ2-IHO", kKJ2, 0.1, 10}, "KJ2", 0},       {{"KJ2", kKJ2, 0.1, 10}, "KJ2", 180},
-      {{"OQ2-HORN", kOQ2Horn, 0.1, 10}, "OQ2", 0},
+      {{"THETA1", 15.5125897, 0.1, 10}, "THE1", 0}, {{"KJ2-IHO", kKJ2, 0.1, 10}, "KJ2", 0},
+      {{"KJ2", kKJ2, 0.1, 10}, "KJ2", 180},         {{"OQ2-HORN", kOQ2Horn, 0.1, 10}, "OQ2", 0},
+      // Names in other letter cases; NOAA's compounds beyond the 64, by
+      // their own names (KP1 = K2 - P1 and TK1 = T2 - K1, with the node
+      // factors of K2 and K1, are no longer taken for PHI1 and PI1) or
+      // other spellings.
+      {{"Mf", 1.0980331, 0.1, 10}, "MF", 0},        {{"nu2", 28.5125831, 0.1, 10}, "NU2", 0},
+      {{"KP1", kPHI1, 0.1, 10}, "KP1", 0},          {{"TK1", 14.9178647, 0.1, 10}, "TK1", 0},
+      {{"2MLNS6", 85.9364169, 0.1, 10}, "2MNLS6", 0}, {{"M2KS2", 29.1483788, 0.1, 10}, "M2(KS)2", 0},
   };
   for (const Case& c : cases) {
     // Time zone 0, meridian 0: the epoch is the stored one plus the angle added.
     const catalog::Conversion conv = convert(synthetic({c.given}, "feet", "Etc/UTC"));
-    const int k = number_of(c.table_name);
-    ASSERT_EQ(conv.station.CLIST, std::vector<int16_t>{static_cast<int16_t>(k)}) << c.given.name;
+    const int k = sf::any_constituent_number(c.table_name);
+    ASSERT_NE(k, 0) << c.table_name;
+    std::vector<int16_t> listed = conv.station.CLIST;
+    listed.insert(listed.end(), conv.station.EXTRA.begin(), conv.station.EXTRA.end());
+    ASSERT_EQ(listed, std::vector<int16_t>{static_cast<int16_t>(k)}) << c.given.name;
+    EXPECT_EQ(conv.station.CLIST.empty(), k > sf::kConstituents) << c.given.name << ": beyond the 64 in EXTRA";
     EXPECT_DOUBLE_EQ(conv.station.AMP[k], 0.1) << c.given.name;
     EXPECT_NEAR(conv.station.EPOCH[k], 10 + c.epoch_added, 1e-9) << c.given.name;
     EXPECT_TRUE(conv.dropped.empty()) << c.given.name;
@@ -104,11 +113,11 @@ TEST(ConversionRules, SynonymsMapToTheTableByNameAndSpeed) {
 
 TEST(ConversionRules, ExactNameWinsOverASynonymAndTheFirstSynonymOverLaterOnes) {
   const catalog::Conversion conv = convert(synthetic(
-      {{"KP1", kPHI1, 0.3, 1}, {"PHI1", kPHI1, 0.2, 2}, {"LAM2", kLDA2, 0.4, 3}, {"LAMBDA2", kLDA2, 0.5, 4}},
+      {{"SIGMA1", 12.9271398, 0.3, 1}, {"SIG1", 12.9271398, 0.2, 2}, {"LAM2", kLDA2, 0.4, 3}, {"LAMBDA2", kLDA2, 0.5, 4}},
       "feet", "Etc/UTC"));
-  EXPECT_DOUBLE_EQ(conv.station.AMP[number_of("PHI1")], 0.2);
+  EXPECT_DOUBLE_EQ(conv.station.AMP[number_of("SIG1")], 0.2);
   EXPECT_DOUBLE_EQ(conv.station.AMP[number_of("LDA2")], 0.4);
-  EXPECT_EQ(dropped_reason(conv, "KP1"), "same constituent as PHI1, which is kept");
+  EXPECT_EQ(dropped_reason(conv, "SIGMA1"), "same constituent as SIG1, which is kept");
   EXPECT_EQ(dropped_reason(conv, "LAMBDA2"), "same constituent as LAM2, which is kept");
   EXPECT_EQ(conv.kept, 2);
   EXPECT_EQ(conv.total, 4);

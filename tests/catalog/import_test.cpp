@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/constituent_names.h"
 #include "catalog/search.h"
 #include "catalog/station_import.h"
 #include "tests/catalog/catalog_fixture.h"
@@ -31,6 +32,11 @@ struct BundledCase {
   // amplitude columns as written ("" for none).
   const char* extra;
   const char* extra_amplitude;
+  // The bundled file's lines of the 64 that the import now writes under the
+  // names of their own waves beyond the 64, and how many lines beyond the
+  // 64 the import writes after those of the 64.
+  std::vector<std::string> now_beyond = {};
+  size_t beyond = 0;
 };
 
 void PrintTo(const BundledCase& c, std::ostream* os) { *os << c.bundled; }
@@ -62,8 +68,18 @@ TEST_P(ImportMatchesBundledStation, HeaderAmplitudesAndZ0AsWrittenEpochsWithinAH
 
   size_t b = 5;
   int extras = 0;
+  size_t beyond = 0;
   for (size_t m = 5; m < mine.size(); ++m) {
-    const std::string name = mine[m].substr(0, 8);
+    std::string name = mine[m].substr(0, 8);
+    const std::string trimmed = name.substr(0, name.find(' '));
+    if (sf::any_constituent_number(trimmed) > sf::kConstituents) {
+      ++beyond;
+      continue;
+    }
+    EXPECT_EQ(beyond, 0u) << name << ": the 64 come first";
+    while (b < bundled.size() && bundled[b].substr(0, 8) != name &&
+           std::count(c.now_beyond.begin(), c.now_beyond.end(), bundled[b].substr(0, bundled[b].find(' '))) > 0)
+      ++b;
     if (b < bundled.size() && bundled[b].substr(0, 8) == name) {
       EXPECT_EQ(mine[m].substr(0, 16), bundled[b].substr(0, 16)) << "amplitude of " << name;
       EXPECT_EQ(mine[m].size(), bundled[b].size()) << name << ": the line ends at the epoch";
@@ -79,14 +95,17 @@ TEST_P(ImportMatchesBundledStation, HeaderAmplitudesAndZ0AsWrittenEpochsWithinAH
   }
   EXPECT_EQ(b, bundled.size()) << "every constituent of the bundled file is written";
   EXPECT_EQ(extras, std::string(c.extra).empty() ? 0 : 1);
+  EXPECT_EQ(beyond, c.beyond);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stations, ImportMatchesBundledStation,
     testing::Values(BundledCase{"Boston, Boston Harbor, Massachusetts", "BOSTON.TD4", false, "", ""},
                     // Made before the table's OQ2 became O1 + Q1: lacks the
-                    // OQ2 that the import takes from OQ2-HORN.
-                    BundledCase{"Anchorage, Knik Arm, Cook Inlet, Alaska", "ANCHORAG.TD4", false, "OQ2", "0.0800"},
+                    // OQ2 that the import takes from OQ2-HORN. Made with the
+                    // 64 alone: its PI1 and PHI1 are the file's TK1 and KP1.
+                    BundledCase{"Anchorage, Knik Arm, Cook Inlet, Alaska", "ANCHORAG.TD4", false, "OQ2", "0.0800",
+                                {"PI1", "PHI1"}, 60},
                     BundledCase{"Kwajalein, Marshall Islands", "KWAJALEN.TD4", true, "", ""},
                     BundledCase{"Charleston Harbor (off Fort Sumter), South Carolina Current", "CHSHRBRC.CR4", false,
                                 "", ""},
@@ -180,20 +199,20 @@ TEST_F(ImportTest, NameLineHoldsNamePositionAndFileNameInTheirColumns) {
                          "\"");
 }
 
-TEST_F(ImportTest, DroppedConstituentsAreReportedAndCountedInTheComments) {
+TEST_F(ImportTest, EveryConstituentOfTheFileIsKeptAndCountedInTheComments) {
+  // Anchorage uses 119 of the file's constituents: 59 of the 64 and 60
+  // beyond them.
   const catalog::Conversion anchorage =
       catalog::convert(debian_catalog(), record_named("Anchorage, Knik Arm, Cook Inlet, Alaska"), options_of());
-  EXPECT_EQ(anchorage.kept, 61);
+  EXPECT_EQ(anchorage.kept, 119);
   EXPECT_EQ(anchorage.total, 119);
-  ASSERT_EQ(anchorage.dropped.size(), 58u);
-  EXPECT_EQ(anchorage.dropped.front().name, "3MS8");
-  EXPECT_NEAR(anchorage.dropped.front().amplitude, 0.21, 1e-6);
-  for (size_t i = 1; i < anchorage.dropped.size(); ++i)
-    EXPECT_GE(anchorage.dropped[i - 1].amplitude, anchorage.dropped[i].amplitude) << "largest first";
-  EXPECT_NE(anchorage.station.STACMNT.find("61 OF 119 CONSTITUENTS KEPT; 58 DROPPED, LARGEST 3MS8 0.21 FT"),
-            std::string::npos)
+  EXPECT_TRUE(anchorage.dropped.empty());
+  EXPECT_NE(anchorage.station.STACMNT.find("119 OF 119 CONSTITUENTS KEPT; 0 DROPPED"), std::string::npos)
       << anchorage.station.STACMNT;
-  EXPECT_EQ(anchorage.station.CLIST.size(), 61u);
+  EXPECT_EQ(anchorage.station.CLIST.size(), 59u);
+  EXPECT_EQ(anchorage.station.EXTRA.size(), 60u);
+  EXPECT_EQ(anchorage.station.AMP[static_cast<size_t>(sf::any_constituent_number("3MS8"))], 0.20999999344348907)
+      << "the file's amplitude, a single-precision number";
 
   const catalog::Conversion boston =
       catalog::convert(debian_catalog(), record_named("Boston, Boston Harbor, Massachusetts"), options_of());

@@ -217,9 +217,9 @@ TEST_F(CommandLineTest, ImportWritesTheStationOrSaysWhyNot) {
   ASSERT_EQ(one.status, 0) << one.err;
   const nlohmann::json j = nlohmann::json::parse(one.out);
   EXPECT_EQ(j["file"], "ANCHORAG.TD4");
-  EXPECT_EQ(j["kept"], 61);
-  EXPECT_EQ(j["dropped"].size(), 58u);
-  EXPECT_EQ(j["dropped"][0]["name"], "3MS8");
+  // Every constituent of Anchorage is kept: the 64's and those beyond them.
+  EXPECT_EQ(j["kept"], 119);
+  EXPECT_TRUE(j["dropped"].empty()) << j["dropped"];
 
   const catalog_tests::Run replaced = run_korvel("--import 74 --as BOSTON --replace --metric" + catalog_option(), folder.path());
   EXPECT_EQ(replaced.status, 0) << replaced.err;
