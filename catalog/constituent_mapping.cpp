@@ -35,6 +35,18 @@ constexpr Synonym kSynonyms[] = {
     {"OQ2-HORN", "OQ2"},    {"OO2", "OQ2"},
 };
 
+// The engine's constituent of a name under one convention where the
+// convention's wave of the name is not the engine's of that name.
+struct Variant {
+  Convention convention;
+  std::string_view name;  // upper case
+  std::string_view engine_name;
+};
+constexpr Variant kVariants[] = {
+    // The IHO list's M1 has its own node factor and u.
+    {Convention::Iho, "M1", "M1-IHO"},
+};
+
 // Angles added to the database's phases where a convention's wave of the
 // name is the engine's with another phase constant.
 struct Shift {
@@ -88,6 +100,9 @@ ConstituentMatch match_constituent(std::string_view name, std::optional<double> 
   const std::string spelled = upper(name);
   int number = sf::any_constituent_number(spelled);
   m.exact = number != 0;
+  for (const Variant& v : kVariants) {
+    if (v.convention == convention && v.name == spelled) number = sf::any_constituent_number(v.engine_name);
+  }
   if (number == 0) {
     for (const Synonym& s : kSynonyms) {
       if (s.name == spelled) {

@@ -177,6 +177,10 @@ struct Wave {
   int T, s, h, p, p1, deg;
   int xi, nu, nu1, nu2, Qu, R;
   int fM2, fO1, fK1, fK2, fRa, fMM;  // exponents of f(M2), f(O1), f(K1), f(K2), 1/Ra, f(MM)
+  // A node factor and u of a formula of its own: the IHO list's M1, whose f
+  // and u follow from f sin u = sin p + 0.2 sin(p - N) and f cos u =
+  // 2 (cos p + 0.2 cos(p - N)).
+  bool iho_m1 = false;
 };
 
 // The components, as the table of 64 has them.
@@ -197,7 +201,7 @@ struct Part {
 };
 
 constexpr Wave compound(std::string_view name, std::initializer_list<Part> parts) {
-  Wave w{name, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Wave w{name, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
   for (const Part& c : parts) {
     const Wave& a = c.wave;
     const int k = c.times, m = k < 0 ? -k : k;
@@ -226,6 +230,7 @@ constexpr Wave kMore[] = {
     {"ETA2",    2,  1,  2, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
     {"TAU1",    1, -2,  3,  0,  0, -90,   0,  0, -1,  0,  0,  0,   0,  0,  1,  0,  0,  0},
     {"M(KS)2",  2, -2,  3,  0, -1,   0,   2, -2,  0, -2,  0,  0,   1,  0,  0,  1,  0,  0},
+    {"M1-IHO",  1, -1,  1,  1,  0, -90,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0, true},
     compound("N4", {{kN2, 2}}),
     compound("NO3", {{kN2, 1}, {kO1, 1}}),
     compound("SKM2", {{kS2, 1}, {kK2, 1}, {kM2, -1}}),
@@ -346,6 +351,13 @@ void CONPREP(Engine& e, const Station& st) {
     e.SPEED[k] = c.T * kTRate + c.s * e.ASTRO[1] + c.h * e.ASTRO[2] + c.p * e.ASTRO[3] + c.p1 * e.ASTRO[4];
     e.FNODE[k] = power(n.M2, c.fM2) * power(n.O1, c.fO1) * power(n.K1, c.fK1) * power(n.K2, c.fK2) *
                  power(n.Ra, c.fRa) * power(n.MM, c.fMM);
+    if (c.iho_m1) {
+      const double N = e.ELEM[5];
+      const double fsin = std::sin(p) + 0.2 * std::sin(p - N);
+      const double fcos = 2 * (std::cos(p) + 0.2 * std::cos(p - N));
+      e.FNODE[k] = std::sqrt(fsin * fsin + fcos * fcos);
+      e.EQARG[k] = RADNORM(V0 + std::atan2(fsin, fcos));
+    }
     e.FAMP[k] = 0;
     e.PHASE[k] = 0;
   }
