@@ -22,10 +22,10 @@ inline constexpr std::array<std::string_view, kConstituents + 1> kConstituentNam
     "PHI1", "THE1", "SO1",  "OQ2",  "MNS2", "OP2",  "MKS2", "MSN2", "KJ2",  "MO3",  "SO3",
     "SK3",  "SN4",  "MK4",  "SK4",  "2MN6", "MSN6", "2MS6", "2MK6", "2SM6", "MSK6"};
 
-inline constexpr std::array<std::string_view, 79> kMoreConstituentNames = {
+inline constexpr std::array<std::string_view, 80> kMoreConstituentNames = {
     // Waves of their own (Doodson numbers).
     "3L2", "3N2", "MA2", "MB2", "MSQM", "MTM", "S3", "T3", "EPS2", "ALPHA2", "GAMMA2", "ETA2", "TAU1",
-    "M(KS)2", "M1-IHO",
+    "M(KS)2", "M1-IHO", "PHI1-IHO",
     // Compounds of the 64's waves.
     "N4", "NO3", "SKM2", "SL4", "ML4", "MLN2S2", "2ML2S2", "2MS2K2", "MKL2S2", "M2(KS)2", "2KM(SN)2",
     "2SN(MK)2", "2NS2", "2PO1", "TK1", "KP1", "RP1", "2MLS4", "3MS4", "2MK5", "2MO5", "2MP5", "3MP5",

@@ -26,7 +26,7 @@ struct Synonym {
 };
 constexpr Synonym kSynonyms[] = {
     {"LAM2", "LDA2"},       {"LAMBDA2", "LDA2"},      {"SIGMA1", "SIG1"},   {"SGM", "SIG1"},
-    {"RHO", "RHO1"},        {"THETA1", "THE1"},       {"KJ2-IHO", "KJ2"},   {"EP2", "EPS2"},
+    {"RHO", "RHO1"},        {"THETA1", "THE1"},       {"KJ2-IHO", "ETA2"},   {"EP2", "EPS2"},
     {"M2KS2", "M2(KS)2"},   {"2KMSN2", "2KM(SN)2"},   {"2MN8", "2(MN)8"},   {"2MS8", "2(MS)8"},
     {"2MLNS6", "2MNLS6"},   {"2SNMK2", "2SN(MK)2"},   {"3MSN10", "3MNS10"}, {"R3", "SK3"},
     {"ALP2", "ALPHA2"},
@@ -43,8 +43,9 @@ struct Variant {
   std::string_view engine_name;
 };
 constexpr Variant kVariants[] = {
-    // The IHO list's M1 has its own node factor and u.
+    // The IHO list's M1 has its own node factor and u, its PHI1 J1's.
     {Convention::Iho, "M1", "M1-IHO"},
+    {Convention::Iho, "PHI1", "PHI1-IHO"},
 };
 
 // Angles added to the database's phases where a convention's wave of the
@@ -55,8 +56,10 @@ struct Shift {
   double degrees;
 };
 constexpr Shift kShifts[] = {
-    // The TCD file's own KJ2 is the table's with the opposite sign.
+    // The TCD file's own KJ2 is the table's with the opposite sign, and its
+    // KJ2-IHO the IHO list's eta2 with the opposite sign.
     {Convention::Noaa, "KJ2", 180},
+    {Convention::Noaa, "KJ2-IHO", 180},
     // The IHO list's M3 is 3 T - 3 s + 3 h + 180 degrees.
     {Convention::Iho, "M3", 180},
 };

@@ -176,24 +176,50 @@ struct Wave {
   std::string_view name;
   int T, s, h, p, p1, deg;
   int xi, nu, nu1, nu2, Qu, R;
-  int fM2, fO1, fK1, fK2, fRa, fMM;  // exponents of f(M2), f(O1), f(K1), f(K2), 1/Ra, f(MM)
-  // A node factor and u of a formula of its own: the IHO list's M1, whose f
-  // and u follow from f sin u = sin p + 0.2 sin(p - N) and f cos u =
-  // 2 (cos p + 0.2 cos(p - N)).
-  bool iho_m1 = false;
+  int fM2, fO1, fK1, fK2, fRa, fMM, fJ1;  // exponents of f(M2), f(O1), f(K1), f(K2), 1/Ra, f(MM), f(J1)
+  // Or a node factor and u of a formula of its own, f sin u and f cos u, from
+  // the IHO list (Annex A of its constituent list).
+  enum class Own { None, M1, Eta2, Gamma2, Alpha2 } own = Own::None;
 };
 
+// The IHO list's f sin u and f cos u of a wave with a formula of its own,
+// from the longitudes of the moon's node N and perigee p and of the solar
+// perigee p1 (radians).
+void own_node(Wave::Own own, double N, double p, double p1, double& fsin, double& fcos) {
+  switch (own) {
+    case Wave::Own::M1:
+      fsin = std::sin(p) + 0.2 * std::sin(p - N);
+      fcos = 2 * (std::cos(p) + 0.2 * std::cos(p - N));
+      return;
+    case Wave::Own::Eta2:
+      fsin = -0.439 * std::sin(N);
+      fcos = 1 + 0.439 * std::cos(N);
+      return;
+    case Wave::Own::Gamma2:
+      fsin = 0.147 * std::sin(2 * (N - p));
+      fcos = 1 + 0.147 * std::cos(2 * (N - p));
+      return;
+    case Wave::Own::Alpha2:
+      fsin = -0.0446 * std::sin(p - p1);
+      fcos = 1 - 0.0446 * std::cos(p - p1);
+      return;
+    case Wave::Own::None: break;
+  }
+  fsin = 0;
+  fcos = 1;
+}
+
 // The components, as the table of 64 has them.
-constexpr Wave kM2{"M2", 2, -2, 2, 0, 0, 0, 2, -2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-constexpr Wave kS2{"S2", 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr Wave kN2{"N2", 2, -3, 2, 1, 0, 0, 2, -2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-constexpr Wave kK1{"K1", 1, 0, 1, 0, 0, -90, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-constexpr Wave kK2{"K2", 2, 0, 2, 0, 0, 0, 0, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 0};
-constexpr Wave kO1{"O1", 1, -2, 1, 0, 0, 90, 2, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
-constexpr Wave kP1{"P1", 1, 0, -1, 0, 0, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr Wave kL2{"L2", 2, -1, 2, -1, 0, 180, 2, -2, 0, 0, 0, -1, 1, 0, 0, 0, 1, 0};
-constexpr Wave kT2{"T2", 2, 0, -1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr Wave kR2{"R2", 2, 0, 1, 0, -1, 180, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kM2{"M2", 2, -2, 2, 0, 0, 0, 2, -2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+constexpr Wave kS2{"S2", 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kN2{"N2", 2, -3, 2, 1, 0, 0, 2, -2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+constexpr Wave kK1{"K1", 1, 0, 1, 0, 0, -90, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
+constexpr Wave kK2{"K2", 2, 0, 2, 0, 0, 0, 0, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+constexpr Wave kO1{"O1", 1, -2, 1, 0, 0, 90, 2, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+constexpr Wave kP1{"P1", 1, 0, -1, 0, 0, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kL2{"L2", 2, -1, 2, -1, 0, 180, 2, -2, 0, 0, 0, -1, 1, 0, 0, 0, 1, 0, 0};
+constexpr Wave kT2{"T2", 2, 0, -1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Wave kR2{"R2", 2, 0, 1, 0, -1, 180, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 struct Part {
   const Wave& wave;
@@ -201,36 +227,37 @@ struct Part {
 };
 
 constexpr Wave compound(std::string_view name, std::initializer_list<Part> parts) {
-  Wave w{name, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false};
+  Wave w{name, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, Wave::Own::None};
   for (const Part& c : parts) {
     const Wave& a = c.wave;
     const int k = c.times, m = k < 0 ? -k : k;
     w.T += k * a.T, w.s += k * a.s, w.h += k * a.h, w.p += k * a.p, w.p1 += k * a.p1, w.deg += k * a.deg;
     w.xi += k * a.xi, w.nu += k * a.nu, w.nu1 += k * a.nu1, w.nu2 += k * a.nu2, w.Qu += k * a.Qu, w.R += k * a.R;
     w.fM2 += m * a.fM2, w.fO1 += m * a.fO1, w.fK1 += m * a.fK1, w.fK2 += m * a.fK2, w.fRa += m * a.fRa,
-        w.fMM += m * a.fMM;
+        w.fMM += m * a.fMM, w.fJ1 += m * a.fJ1;
   }
   return w;
 }
 
 // clang-format off
 constexpr Wave kMore[] = {
-    //          T   s   h   p  p1  deg   xi  nu nu' nu'' Qu  R   fM2 fO1 fK1 fK2 fRa fMM
-    {"3L2",     2, -1,  2,  0,  0,   0,   2, -2,  0,  0,  0, -1,   1,  0,  0,  0,  1,  0},
+    //          T   s   h   p  p1  deg   xi  nu nu' nu'' Qu  R   fM2 fO1 fK1 fK2 fRa fMM fJ1
+    {"3L2",     2, -1,  2,  0,  0,   0,   2, -2,  0,  0,  0, -1,   1,  0,  0,  0,  1,  0,  0},
     compound("3N2", {{kM2, 1}, {kK2, 1}, {kS2, -1}}),  // TICON's name of a wave at MKS2's speed
-    {"MA2",     2, -2,  1,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"MB2",     2, -2,  3,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"MSQM",    0,  4, -2,  0,  0,   0,  -2,  2,  0,  0,  0,  0,   1,  0,  0,  0,  0,  0},
-    {"MTM",     0,  3,  0, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  1},
-    {"S3",      3,  0,  0,  0,  0, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"T3",      3,  0, -1,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"EPS2",    2, -5,  4,  1,  0,   0,   2, -2,  0,  0,  0,  0,   1,  0,  0,  0,  0,  0},
-    {"ALPHA2",  2, -2,  1,  0,  1, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"GAMMA2",  2, -2,  0,  2,  0, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"ETA2",    2,  1,  2, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0},
-    {"TAU1",    1, -2,  3,  0,  0, -90,   0,  0, -1,  0,  0,  0,   0,  0,  1,  0,  0,  0},
-    {"M(KS)2",  2, -2,  3,  0, -1,   0,   2, -2,  0, -2,  0,  0,   1,  0,  0,  1,  0,  0},
-    {"M1-IHO",  1, -1,  1,  1,  0, -90,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0, true},
+    {"MA2",     2, -2,  1,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0},
+    {"MB2",     2, -2,  3,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0},
+    {"MSQM",    0,  4, -2,  0,  0,   0,  -2,  2,  0,  0,  0,  0,   1,  0,  0,  0,  0,  0,  0},
+    {"MTM",     0,  3,  0, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  1,  0},
+    {"S3",      3,  0,  0,  0,  0, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0},
+    {"T3",      3,  0, -1,  0,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0},
+    {"EPS2",    2, -5,  4,  1,  0,   0,   2, -2,  0,  0,  0,  0,   1,  0,  0,  0,  0,  0,  0},
+    {"ALPHA2",  2, -2,  1,  0,  1, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0, Wave::Own::Alpha2},
+    {"GAMMA2",  2, -2,  0,  2,  0, 180,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0, Wave::Own::Gamma2},
+    {"ETA2",    2,  1,  2, -1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0, Wave::Own::Eta2},
+    {"TAU1",    1, -2,  3,  0,  0, -90,   0,  0, -1,  0,  0,  0,   0,  0,  1,  0,  0,  0,  0},
+    {"M(KS)2",  2, -2,  3,  0, -1,   0,   2, -2,  0, -2,  0,  0,   1,  0,  0,  1,  0,  0,  0},
+    {"M1-IHO",  1, -1,  1,  1,  0, -90,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0, Wave::Own::M1},
+    {"PHI1-IHO", 1, 0,  3,  0,  0, -90,   0, -1,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  1},
     compound("N4", {{kN2, 2}}),
     compound("NO3", {{kN2, 1}, {kO1, 1}}),
     compound("SKM2", {{kS2, 1}, {kK2, 1}, {kM2, -1}}),
@@ -350,11 +377,10 @@ void CONPREP(Engine& e, const Station& st) {
     e.EQARG[k] = RADNORM(V0 + u);
     e.SPEED[k] = c.T * kTRate + c.s * e.ASTRO[1] + c.h * e.ASTRO[2] + c.p * e.ASTRO[3] + c.p1 * e.ASTRO[4];
     e.FNODE[k] = power(n.M2, c.fM2) * power(n.O1, c.fO1) * power(n.K1, c.fK1) * power(n.K2, c.fK2) *
-                 power(n.Ra, c.fRa) * power(n.MM, c.fMM);
-    if (c.iho_m1) {
-      const double N = e.ELEM[5];
-      const double fsin = std::sin(p) + 0.2 * std::sin(p - N);
-      const double fcos = 2 * (std::cos(p) + 0.2 * std::cos(p - N));
+                 power(n.Ra, c.fRa) * power(n.MM, c.fMM) * power(n.J1, c.fJ1);
+    if (c.own != Wave::Own::None) {
+      double fsin, fcos;
+      own_node(c.own, e.ELEM[5], p, p1, fsin, fcos);
       e.FNODE[k] = std::sqrt(fsin * fsin + fcos * fcos);
       e.EQARG[k] = RADNORM(V0 + std::atan2(fsin, fcos));
     }

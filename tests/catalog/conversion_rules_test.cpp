@@ -86,7 +86,7 @@ TEST(ConversionRules, SynonymsMapToTheTableByNameAndSpeed) {
   const Case cases[] = {
       {{"LAM2", kLDA2, 0.1, 10}, "LDA2", 0},        {{"LAMBDA2", kLDA2, 0.1, 10}, "LDA2", 0},
       {{"SIGMA1", 12.9271398, 0.1, 10}, "SIG1", 0}, {{"RHO", 13.4715145, 0.1, 10}, "RHO1", 0},
-      {{"THETA1", 15.5125897, 0.1, 10}, "THE1", 0}, {{"KJ2-IHO", kKJ2, 0.1, 10}, "KJ2", 0},
+      {{"THETA1", 15.5125897, 0.1, 10}, "THE1", 0}, {{"KJ2-IHO", kKJ2, 0.1, 10}, "ETA2", 180},
       {{"KJ2", kKJ2, 0.1, 10}, "KJ2", 180},         {{"OQ2-HORN", kOQ2Horn, 0.1, 10}, "OQ2", 0},
       // Names in other letter cases; NOAA's compounds beyond the 64, by
       // their own names (KP1 = K2 - P1 and TK1 = T2 - K1, with the node

@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BundledCase{"Boston, Boston Harbor, Massachusetts", "BOSTON.TD4", false, "", ""},
                     // Made before the table's OQ2 became O1 + Q1: lacks the
                     // OQ2 that the import takes from OQ2-HORN. Made with the
-                    // 64 alone: its PI1 and PHI1 are the file's TK1 and KP1.
+                    // 64 alone: its PI1, PHI1 and KJ2 are the file's TK1, KP1
+                    // and KJ2-IHO.
                     BundledCase{"Anchorage, Knik Arm, Cook Inlet, Alaska", "ANCHORAG.TD4", false, "OQ2", "0.0800",
-                                {"PI1", "PHI1"}, 60},
+                                {"PI1", "PHI1", "KJ2"}, 61},
                     BundledCase{"Kwajalein, Marshall Islands", "KWAJALEN.TD4", true, "", ""},
                     BundledCase{"Charleston Harbor (off Fort Sumter), South Carolina Current", "CHSHRBRC.CR4", false,
                                 "", ""},
@@ -200,7 +201,7 @@ TEST_F(ImportTest, NameLineHoldsNamePositionAndFileNameInTheirColumns) {
 }
 
 TEST_F(ImportTest, EveryConstituentOfTheFileIsKeptAndCountedInTheComments) {
-  // Anchorage uses 119 of the file's constituents: 59 of the 64 and 60
+  // Anchorage uses 119 of the file's constituents: 58 of the 64 and 61
   // beyond them.
   const catalog::Conversion anchorage =
       catalog::convert(debian_catalog(), record_named("Anchorage, Knik Arm, Cook Inlet, Alaska"), options_of());
@@ -209,8 +210,8 @@ TEST_F(ImportTest, EveryConstituentOfTheFileIsKeptAndCountedInTheComments) {
   EXPECT_TRUE(anchorage.dropped.empty());
   EXPECT_NE(anchorage.station.STACMNT.find("119 OF 119 CONSTITUENTS KEPT; 0 DROPPED"), std::string::npos)
       << anchorage.station.STACMNT;
-  EXPECT_EQ(anchorage.station.CLIST.size(), 59u);
-  EXPECT_EQ(anchorage.station.EXTRA.size(), 60u);
+  EXPECT_EQ(anchorage.station.CLIST.size(), 58u);
+  EXPECT_EQ(anchorage.station.EXTRA.size(), 61u);
   EXPECT_EQ(anchorage.station.AMP[static_cast<size_t>(sf::any_constituent_number("3MS8"))], 0.20999999344348907)
       << "the file's amplitude, a single-precision number";
 

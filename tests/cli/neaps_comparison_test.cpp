@@ -193,16 +193,21 @@ TEST_F(NeapsComparison, AnchorageFromTheTcdFileWithAllItsConstituents) {
   Station st = sf::read_station(in);
   ASSERT_EQ(st.CLIST.size() + st.EXTRA.size(), 119u);
 
-  // The former import's 61: the 64's, with the file's TK1 and KP1 taken for
-  // PI1 and PHI1 of the same speeds.
+  // The former import's 61: the 64's, with the file's TK1, KP1 and KJ2-IHO
+  // (now TK1, KP1 and ETA2 with the opposite sign) taken for PI1, PHI1 and
+  // KJ2 of the same speeds.
   Station former = st;
   former.EXTRA.clear();
-  for (const auto& [from, to] : {std::pair{"TK1", "PI1"}, std::pair{"KP1", "PHI1"}}) {
-    const auto f = static_cast<size_t>(sf::any_constituent_number(from));
-    const auto t = static_cast<size_t>(sf::constituent_number(to));
+  struct Former {
+    const char *now, *then;
+    double shift;
+  };
+  for (const Former& m : {Former{"TK1", "PI1", 0}, Former{"KP1", "PHI1", 0}, Former{"ETA2", "KJ2", -180}}) {
+    const auto f = static_cast<size_t>(sf::any_constituent_number(m.now));
+    const auto t = static_cast<size_t>(sf::constituent_number(m.then));
     former.CLIST.push_back(static_cast<int16_t>(t));
     former.AMP[t] = st.AMP[f];
-    former.EPOCH[t] = st.EPOCH[f];
+    former.EPOCH[t] = std::fmod(st.EPOCH[f] + m.shift + 360, 360);
   }
   std::sort(former.CLIST.begin(), former.CLIST.end());
   ASSERT_EQ(former.CLIST.size(), 61u);
