@@ -1,7 +1,8 @@
 // Cost of the harmonic evaluation: one HGHTCALC at a 37-constituent station
 // per constituent, against one sine plus one cosine, for each way of computing
-// the sines and cosines this processor runs; and how often a long hourly run
-// renews the elements and tables.
+// the sines and cosines this processor runs; the constituents beyond the 64
+// against the 64's; and how often a long hourly run renews the elements and
+// tables.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/constituent_names.h"
 #include "engine/evaluation.h"
 
 namespace {
@@ -133,6 +135,65 @@ void BM_Hghtcalc37(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Hghtcalc37);
+
+// The constituents beyond the 64 cost what the 64's do: in one run, the time
+// per constituent of an evaluation at the 37-constituent station and at the
+// same station with 40 of the constituents beyond the 64 added (their
+// ratio), and the time of one CONPREP (once per 30 days of a report) over
+// that of one evaluation.
+void BM_HghtcalcBeyondThe64(benchmark::State& state) {
+  constexpr int kMore = 40;
+  const Station plain = station37();
+  Station more = plain;
+  for (int j = 0; j < kMore; ++j) {
+    const int k = sf::kConstituents + 1 + j;
+    more.EXTRA.push_back(static_cast<int16_t>(k));
+    more.AMP[static_cast<size_t>(k)] = 0.01 + 0.001 * j;
+    more.EPOCH[static_cast<size_t>(k)] = 7.3 * j;
+  }
+  Engine a = prepared(plain), b = prepared(more);
+  DATEREC da = start_date(), db = start_date();
+  constexpr int kCalls = 2000;
+  std::mt19937_64 random(12345);
+  std::uniform_real_distribution<double> hours(0, 720);
+  std::vector<double> times(kCalls);
+  for (double& t : times) t = hours(random);
+  double plain_ns = 0, more_ns = 0, conprep_ns = 0;
+  long calls = 0, preps = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (double t : times) {
+      a.THRS = t;
+      HGHTCALC(a, da, 0, plain);
+      benchmark::DoNotOptimize(a.HRES[1]);
+    }
+    auto t1 = Clock::now();
+    for (double t : times) {
+      b.THRS = t;
+      HGHTCALC(b, db, 0, more);
+      benchmark::DoNotOptimize(b.HRES[1]);
+    }
+    auto t2 = Clock::now();
+    for (int i = 0; i < 20; ++i) {
+      CONPREP(a, plain);
+      benchmark::DoNotOptimize(a.FAMP[1]);
+    }
+    auto t3 = Clock::now();
+    plain_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    more_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    conprep_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
+    calls += kCalls;
+    preps += 20;
+  }
+  const double per_plain = plain_ns / (static_cast<double>(calls) * kConstituents);
+  const double per_more = more_ns / (static_cast<double>(calls) * (kConstituents + kMore));
+  state.counters["ns_per_constituent_37"] = per_plain;
+  state.counters["ns_per_constituent_37_and_40_more"] = per_more;
+  state.counters["ratio_per_constituent"] = per_more / per_plain;
+  state.counters["conprep_in_evaluations_37"] =
+      (conprep_ns / static_cast<double>(preps)) / (plain_ns / static_cast<double>(calls));
+}
+BENCHMARK(BM_HghtcalcBeyondThe64);
 
 // The baseline: one sine and one cosine of varying arguments.
 void BM_SinCosPair(benchmark::State& state) {

@@ -80,10 +80,13 @@ std::string format_number(const char* format, double v) {
 
 const std::array<double, sf::kAllConstituents + 1>& speeds() {
   static const std::array<double, sf::kAllConstituents + 1> table = [] {
+    // A station listing one constituent beyond the 64 has them all prepared.
+    Station every;
+    every.EXTRA.push_back(static_cast<int16_t>(sf::kAllConstituents));
     Engine e;
     LOADTBL(e);
     ASTROEL(e, 2451545.0);
-    CONPREP(e, Station{});
+    CONPREP(e, every);
     std::array<double, sf::kAllConstituents + 1> s{};
     for (int k = 1; k <= sf::kAllConstituents; ++k) s[static_cast<size_t>(k)] = e.SPEED[k] * kRadToDeg;
     return s;

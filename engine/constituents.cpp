@@ -367,9 +367,10 @@ void CONPREP(Engine& e, const Station& st) {
     e.SUMAMP += e.FAMP[k];
   }
 
-  // The constituents beyond the 64: every one's speed, node factor and
-  // equilibrium argument; f H and the phase of those the station lists.
-  for (int j = 0; j < sf::kMoreConstituents; ++j) {
+  // The constituents beyond the 64, for a station that lists any: every
+  // one's speed, node factor and equilibrium argument; f H and the phase of
+  // those it lists.
+  for (int j = 0; j < (st.EXTRA.empty() ? 0 : sf::kMoreConstituents); ++j) {
     const Wave& c = kMore[j];
     const int k = sf::kConstituents + 1 + j;
     const double V0 = c.T * T0 + c.s * s + c.h * h + c.p * p + c.p1 * p1 + (c.deg / 90) * kHalfPi;

@@ -9,5 +9,7 @@
 // degrees per hour and the element rates), node factor FNODE and
 // equilibrium argument EQARG = V0 + u in [0, 2 pi); then for the station
 // FAMP = f H (the station's units) and PHASE = EQARG - EPOCH (radians), and
-// SUMAMP, the sum of f H (its square root for a hydraulic current).
+// SUMAMP, the sum of f H (its square root for a hydraulic current). The
+// constituents beyond the 64 are prepared when the station lists any of
+// them (EXTRA), and then all of them.
 void CONPREP(Engine& e, const Station& st);

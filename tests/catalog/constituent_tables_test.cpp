@@ -24,12 +24,15 @@ namespace {
 const std::string kNeapsDir = std::string(KORVEL_TEST_DATA) + "/neaps/";
 constexpr double kRadToDeg = 57.29577951308232;
 
-// The engine's tables for the interval that begins at 0 h UTC of Julian day jd.
+// The engine's tables for the interval that begins at 0 h UTC of Julian day
+// jd, those beyond the 64 included (a station that lists one has them all).
 Engine tables_at(double jd) {
+  Station listing;
+  listing.EXTRA = {static_cast<int16_t>(sf::kAllConstituents)};
   Engine e;
   LOADTBL(e);
   ASTROEL(e, jd);
-  CONPREP(e, Station{});
+  CONPREP(e, listing);
   return e;
 }
 

@@ -47,8 +47,11 @@ TEST(MoreConstituents, CompoundsAreTheSumsOfTheirComponents) {
       {"4MSL12", {{"M2", 4}, {"S2", 1}, {"L2", 1}}},
       {"3N2", {{"MKS2", 1}}},  // TICON's name of MKS2's wave
   };
+  // A station that lists one of them has them all prepared.
+  Station listing;
+  listing.EXTRA = {static_cast<int16_t>(sf::kAllConstituents)};
   for (double jd : {2451545.0, 2461406.5, 2470000.5}) {
-    const Engine e = prepared(Station{}, jd);
+    const Engine e = prepared(listing, jd);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " at JD " + std::to_string(jd));
       const int k = number(c.name);
