@@ -78,11 +78,14 @@ void check_round_trip(const catalog::Conversion& c) {
   std::istringstream in(text);
   const Station back = sf::read_station(in);  // a failure here is a finding
   CHECK(back.STANAME == st.STANAME && back.STANOTES == st.STANOTES && back.STACMNT == st.STACMNT);
-  CHECK(back.KTIDTYP == st.KTIDTYP && back.CLIST == st.CLIST);
-  CHECK(static_cast<int>(st.CLIST.size()) == c.kept && c.kept > 0 && c.kept <= sf::kConstituents);
+  CHECK(back.KTIDTYP == st.KTIDTYP && back.CLIST == st.CLIST && back.EXTRA == st.EXTRA);
+  CHECK(static_cast<int>(st.CLIST.size() + st.EXTRA.size()) == c.kept && c.kept > 0 &&
+        c.kept <= sf::kAllConstituents && st.CLIST.size() <= sf::kConstituents);
   CHECK(std::fabs(back.TZONE - st.TZONE) <= 0.0051 && std::fabs(back.Z0 - st.Z0) <= 0.000051);
   CHECK(back.AZFLOOD == st.AZFLOOD && back.AZEBB == st.AZEBB);
-  for (int16_t k : st.CLIST) {
+  std::vector<int16_t> listed = st.CLIST;
+  listed.insert(listed.end(), st.EXTRA.begin(), st.EXTRA.end());
+  for (int16_t k : listed) {
     CHECK(std::fabs(back.AMP[k] - st.AMP[k]) <= 0.000051 && back.AMP[k] > 0);
     CHECK(st.EPOCH[k] >= 0 && st.EPOCH[k] < 360 && std::fabs(back.EPOCH[k] - st.EPOCH[k]) <= 0.0051);
   }
