@@ -12,7 +12,7 @@
 #include <map>
 #include <optional>
 
-#include "catalog/constituent_mapping.h"
+#include "catalog/constituent_match.h"
 #include "catalog/text.h"
 #include "catalog/time_zone.h"
 #include "base/failure.h"
@@ -216,8 +216,10 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
     refuse("its Z0 " + format_number("%.4f", st.Z0) + " is beyond what a station file holds");
 
   // Each database constituent to the engine's (the 64 and those beyond
-  // them), in NOAA's convention; an exact name wins over another spelling,
-  // the first spelling over later ones.
+  // them): a TCD file's in NOAA's convention, the world catalogue's by the
+  // engine's own names; an exact name wins over another spelling, the first
+  // spelling over later ones.
+  const Convention convention = r.world_id.empty() ? Convention::Noaa : Convention::Engine;
   const std::vector<Constituent>& table = catalog.constituents(r);
   struct Chosen {
     const Constant* constant = nullptr;
@@ -229,7 +231,7 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
   };
   for (const Constant& c : r.constants) {
     const Constituent& named = table.at(static_cast<size_t>(c.constituent));
-    ConstituentMatch m = match_constituent(named.name, named.speed, Convention::Noaa);
+    ConstituentMatch m = match_constituent(named.name, named.speed, convention);
     if (m.number == 0) {
       drop(c, m.reason);
       continue;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/constituent_names.h"
-#include "catalog/constituent_mapping.h"
+#include "catalog/constituent_match.h"
 #include "engine/astronomy.h"
 #include "engine/constituents.h"
 #include "engine/tables.h"

@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "base/constituent_names.h"
-#include "catalog/constituent_mapping.h"
+#include "catalog/constituent_match.h"
 #include "stationfile/stationfile.h"
 #include "tests/cli/cli_fixture.h"
 

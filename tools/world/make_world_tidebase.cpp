@@ -197,7 +197,7 @@ std::string site_of(const std::string& url) {
 // terms fifteen days after the start of its interval, so the interval starts
 // fifteen days early, and V0 is carried forward by the speeds.
 struct YearTables {
-  std::array<double, sf::kConstituents + 1> argument{}, factor{};
+  std::array<double, sf::kAllConstituents + 1> argument{}, factor{};
 };
 double julian_day(int year, int month, int day) {
   DATEREC d;
@@ -214,12 +214,15 @@ YearTables year_tables(int year) {
   Engine e;
   LOADTBL(e);
   ASTROEL(e, julian_day(year, 1, 1) - kLeadDays);
-  CONPREP(e, Station{});
-  for (int k = 1; k <= sf::kConstituents; ++k)
+  // A station that lists one constituent beyond the 64 has them all prepared.
+  Station every;
+  every.EXTRA.push_back(static_cast<int16_t>(sf::kAllConstituents));
+  CONPREP(e, every);
+  for (int k = 1; k <= sf::kAllConstituents; ++k)
     t.argument[static_cast<size_t>(k)] = degrees_0_360((e.EQARG[k] + e.SPEED[k] * kLeadDays * 24) * kRadToDeg);
   ASTROEL(e, julian_day(year, 7, 1) - kLeadDays);
-  CONPREP(e, Station{});
-  for (int k = 1; k <= sf::kConstituents; ++k) t.factor[static_cast<size_t>(k)] = e.FNODE[k];
+  CONPREP(e, every);
+  for (int k = 1; k <= sf::kAllConstituents; ++k) t.factor[static_cast<size_t>(k)] = e.FNODE[k];
   return t;
 }
 
@@ -331,10 +334,13 @@ void write(const json& document, const fs::path& file) {
       std::map<int, Kept> kept;
       std::vector<std::array<std::string, 2>> other;  // name, reason
       std::vector<std::pair<double, double>> other_values;
+      // NOAA's stations follow NOAA's definitions, the other sources the IHO list's.
+      const catalog::Convention convention =
+          id.rfind("noaa/", 0) == 0 ? catalog::Convention::Noaa : catalog::Convention::Iho;
       for (const json& h : s.at("harmonic_constituents")) {
         const std::string name = h.at("name");
         const double amplitude = h.at("amplitude"), phase = h.at("phase");
-        const catalog::TableConstituent t = catalog::table_constituent_any_case(name);
+        const catalog::ConstituentMatch t = catalog::match_constituent(name, std::nullopt, convention);
         if (t.number == 0) {
           other.push_back({name, "not in the engine's constituent table"});
           other_values.emplace_back(amplitude, phase);
@@ -355,7 +361,7 @@ void write(const json& document, const fs::path& file) {
       for (const auto& [number, k] : kept) {
         used.insert(number);
         add_constant.bind(1, row)
-            .bind(2, sf::kConstituentNames[static_cast<size_t>(number)])
+            .bind(2, sf::any_constituent_name(number))
             .bind(3, k.amplitude)
             .bind(4, k.phase)
             .run();
@@ -408,14 +414,13 @@ void write(const json& document, const fs::path& file) {
   }
 
   Statement add_constituent(db, "INSERT INTO constituents (name, description, speed) VALUES (?, NULL, ?)");
-  const auto& speeds = catalog::table_speeds();
-  for (int k : used) add_constituent.bind(1, sf::kConstituentNames[static_cast<size_t>(k)]).bind(2, speeds[static_cast<size_t>(k)]).run();
+  for (int k : used) add_constituent.bind(1, sf::any_constituent_name(k)).bind(2, catalog::constituent_speed(k)).run();
   Statement add_argument(db, "INSERT INTO equilibrium_arguments (constituent, year, value) VALUES (?, ?, ?)");
   Statement add_factor(db, "INSERT INTO node_factors (constituent, year, value) VALUES (?, ?, ?)");
   for (int year = kFirstYear; year <= kLastYear; ++year) {
     const YearTables t = year_tables(year);
     for (int k : used) {
-      const std::string_view name = sf::kConstituentNames[static_cast<size_t>(k)];
+      const std::string_view name = sf::any_constituent_name(k);
       add_argument.bind(1, name).bind(2, year).bind(3, t.argument[static_cast<size_t>(k)]).run();
       add_factor.bind(1, name).bind(2, year).bind(3, t.factor[static_cast<size_t>(k)]).run();
     }
