@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -64,7 +63,9 @@ Agreement agreement(const std::vector<Extreme>& mine, const std::vector<Extreme>
   std::vector<double> minutes, heights;
   size_t i = 0;
   for (const Extreme& e : theirs) {
-    while (i + 1 < mine.size() && std::fabs(mine[i + 1].seconds - e.seconds) < std::fabs(mine[i].seconds - e.seconds)) ++i;
+    while (i + 1 < mine.size() &&
+           std::fabs(mine[i + 1].seconds - e.seconds) < std::fabs(mine[i].seconds - e.seconds))
+      ++i;
     if (mine.empty() || mine[i].high != e.high || std::fabs(mine[i].seconds - e.seconds) > 3600) {
       ++a.unmatched;
       continue;
@@ -154,11 +155,6 @@ const nlohmann::json& world_entries() {
   return entries;
 }
 
-// Stations whose extremes include flat ones (a stand of the tide: a high or
-// low that barely rises above its neighbours), where a time is ill-defined
-// and the 95th percentile may exceed 3 minutes.
-const std::map<std::string, std::string> kFlatExtremes = {};
-
 TEST_F(NeapsComparison, WorldStationsAgreeInTimeAndHeightAndBetterThanWithThe64Alone) {
   for (const nlohmann::json& entry : world_entries()) {
     const std::string key = entry["key"];
@@ -177,9 +173,10 @@ TEST_F(NeapsComparison, WorldStationsAgreeInTimeAndHeightAndBetterThanWithThe64A
               << (names.empty() ? "" : "; undefined:" + names) << "\n";
     EXPECT_LE(full.unmatched, 5u);
     EXPECT_LE(full.median, 0.5);
-    if (kFlatExtremes.count(key) == 0) {
-      EXPECT_LE(full.p95, 3.0);
-    }
+    // Every station within 3 minutes at the 95th percentile: the flat
+    // extremes (a stand of the tide, as at Yokohama, whose largest
+    // difference is such a one) are fewer than 5 in 100.
+    EXPECT_LE(full.p95, 3.0);
     EXPECT_LE(full.height, 0.02);
     EXPECT_TRUE(dropped.empty()) << names;
   }

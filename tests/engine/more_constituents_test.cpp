@@ -8,6 +8,8 @@
 #include <initializer_list>
 
 #include "base/constituent_names.h"
+#include "engine/subordinate.h"
+#include "engine/units.h"
 #include "tests/engine/walk.h"
 
 namespace {
@@ -110,6 +112,42 @@ TEST(MoreConstituents, TheEvaluationAddsTheExtraTermsToTheListedOnes) {
   EXPECT_EQ(c.HRES[1], a.HRES[1]);
   // The sum of f H for the plot's scale counts them too.
   EXPECT_NEAR(b.SUMAMP, a.SUMAMP + b.FAMP[n4] + b.FAMP[ma2], 1e-12);
+}
+
+// Menu J's change of units and a subordinate station made from a reference
+// station (menu H) treat them as they treat the 64.
+TEST(MoreConstituents, UnitsAndSubordinateStationsTakeThemAsThe64) {
+  const int m2 = number("M2"), n4 = number("N4");
+  Station st = engine_testing::station_of({{m2, 2.0, 30}}, 5.0);
+  st.EXTRA = {static_cast<int16_t>(n4)};
+  st.AMP[static_cast<size_t>(n4)] = 0.5;
+  st.EPOCH[static_cast<size_t>(n4)] = 100;
+
+  Station metric = st;
+  switch_units(metric);
+  EXPECT_EQ(metric.UNITS, "METRIC");
+  EXPECT_DOUBLE_EQ(metric.AMP[static_cast<size_t>(n4)] / st.AMP[static_cast<size_t>(n4)],
+                   metric.AMP[static_cast<size_t>(m2)] / st.AMP[static_cast<size_t>(m2)]);
+
+  // A time difference of one hour at high and low water and half the range:
+  // every epoch moves by its speed times an hour, every amplitude halves.
+  Station sub = st;
+  const Engine e = prepared(st, 2461406.5);
+  SubordinateInput in;
+  in.high_time = "+1:00";
+  in.low_time = "+1:00";
+  in.ratio = true;
+  in.sub_range = 1;
+  in.ref_range = 2;
+  in.mean_level = 3;
+  ASSERT_EQ(subordinate_constants(sub, e, in), SubordinateOutcome::Valid);
+  for (int k : {m2, n4}) {
+    const auto i = static_cast<size_t>(k);
+    EXPECT_DOUBLE_EQ(sub.AMP[i], st.AMP[i] / 2) << sf::any_constituent_name(k);
+    const double moved = std::fmod(st.EPOCH[i] + e.SPEED[k] * 57.29577951308232, 360.0);
+    // Its degrees per radian are a single-precision number.
+    EXPECT_NEAR(sub.EPOCH[i], moved, 1e-4) << sf::any_constituent_name(k);
+  }
 }
 
 TEST(MoreConstituents, NamesFollowTheTableOf64AndAreFoundByName) {
