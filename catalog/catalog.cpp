@@ -2,6 +2,7 @@
 #include "catalog/catalog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -22,6 +23,22 @@ std::string_view kind_name(Kind kind) {
     case Kind::Unknown: break;
   }
   return "unknown";
+}
+
+std::string datum_short_name(std::string_view name) {
+  std::string initials;
+  int words = 0;
+  bool in_word = false;
+  for (char c : name) {
+    const bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0;
+    if (letter && !in_word) {
+      initials += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ++words;
+    }
+    in_word = letter;
+  }
+  if (words <= 1) return std::string(name);
+  return initials;
 }
 
 Kind kind_of_units(std::string_view units) {

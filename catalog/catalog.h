@@ -36,6 +36,32 @@ struct Constituent {
   double speed = 0;
 };
 
+// A subordinate record's differences to its reference station, as the
+// database's producers publish them: the reference's highs and lows (at a
+// current station its maximum floods and ebbs) shifted by the time offsets,
+// their values multiplied by the ratios and then the additions added; at a
+// current station the slacks shifted by their own offsets when given.
+struct SubordinateOffsets {
+  double high_minutes = 0, low_minutes = 0;  // high (max flood), low (max ebb)
+  std::optional<double> slack_flood_minutes, slack_ebb_minutes;  // slack before flood, before ebb
+  double high_ratio = 1, low_ratio = 1;
+  double high_add = 0, low_add = 0;  // in the record's level units
+  // Whether the heights are given as ratios (else as additions).
+  bool ratio() const { return high_ratio != 1 || low_ratio != 1; }
+};
+
+// A datum of a station: its short name ("MLLW", "MSL") and the height of
+// its zero above the station's chart datum, in the level units.
+struct Datum {
+  std::string name;
+  double height = 0;
+};
+
+// The short name of a datum of the database ("Mean Lower Low Water" is
+// "MLLW", "Mean Sea Level" "MSL"): the initials of its words, upper case;
+// a name of one word, or already short, as it is.
+std::string datum_short_name(std::string_view name);
+
 // One record. Texts are UTF-8.
 struct Record {
   int index = 0;            // in the catalogue (the files' records one after another)
@@ -66,14 +92,19 @@ struct Record {
   // commercial use. Empty for a TCD record (its legalese and restriction say).
   std::string license, license_url, attribution;
   bool commercial_use = true;
-  // Tide datums of a world record: heights above its chart datum (the level
-  // Z0 is measured from), in the level units; chart_datum names that datum.
+  // The datum the heights are above, as the database names it (a TCD
+  // record's "Mean Lower Low Water", a world record's "LAT"); empty for a
+  // current station or when not given. datums: other datums of the record
+  // (mean sea level "MSL", ...) with their heights above it, in the level
+  // units.
   std::string chart_datum;
-  std::vector<std::pair<std::string, double>> datums;
+  std::vector<Datum> datums;
   // A world record of a station the catalogue also holds from a TCD file:
   // that record's index. Such a record is left out of name and position
   // searches and found by its world_id only. -1 otherwise.
   int shadowed_by = -1;
+  // A subordinate record's differences to its reference.
+  std::optional<SubordinateOffsets> offsets;
 };
 
 // The kind of a record of these level units.

@@ -100,11 +100,17 @@ std::string name_line(const Record& r, const std::string& file_name) {
   return line + "--(" + file + ")";
 }
 
+// The notes line, shown in every report's header: the station's id, its
+// datum as the bundled files give it ("Z0 = MSL ABOVE MLLW"), then its source
+// and terms of use as far as they fit.
 std::string notes_line(const Record& r) {
   std::vector<std::string> parts;
   std::string id = r.station_id_context;
   if (!r.station_id.empty()) id += (id.empty() ? "" : " ") + r.station_id;
-  for (const std::string& part : {id, r.legalese, r.source, r.restriction}) {
+  std::string datum;
+  if (r.kind == Kind::Tide && !r.chart_datum.empty() && datum_short_name(r.chart_datum) != "MSL")
+    datum = "Z0 = MSL ABOVE " + station_file_text(datum_short_name(r.chart_datum));
+  for (const std::string& part : {id, datum, r.legalese, r.source, r.restriction}) {
     const std::string text = station_file_text(part);
     if (!text.empty()) parts.push_back(text);
   }
@@ -278,7 +284,9 @@ Conversion convert(const Catalog& catalog, const Record& r, const ImportOptions&
       r.world_id.empty() ? catalog.files().at(static_cast<size_t>(r.file)).filename().string() + " REC " +
                                std::to_string(r.file_record)
                          : "#" + r.world_id;
-  std::string comment = station_file_text(r.name) + "; " + station_file_text(origin) + "; " +
+  // The zone first, so that it is never cut off; then the whole name.
+  std::string comment = (Zone::find(r.time_zone) ? "TZ=" + station_file_text(r.time_zone) + "; " : std::string()) +
+                        station_file_text(r.name) + "; " + station_file_text(origin) + "; " +
                         std::to_string(out.kept) + " OF " +
                         std::to_string(out.total) + " CONSTITUENTS KEPT; " + std::to_string(out.dropped.size()) +
                         " DROPPED";

@@ -168,6 +168,15 @@ std::string without_colon(const char* tz) {
     p.i32(r.zone_offset);
     p.i32(r.max_direction);  // flood
     p.i32(r.min_direction);  // ebb
+    p.text(get_datum(r.datum));
+    p.i32(r.max_time_add);
+    p.i32(r.min_time_add);
+    p.i32(r.flood_begins);
+    p.i32(r.ebb_begins);
+    p.f64(r.max_level_add);
+    p.f64(r.min_level_add);
+    p.f64(r.max_level_multiply);
+    p.f64(r.min_level_multiply);
     uint32_t n = 0;
     if (r.header.record_type == REFERENCE_STATION) {
       for (uint32_t c = 0; c < constituents; ++c) n += r.amplitude[c] > 0;
@@ -210,6 +219,29 @@ Record decode_record(Unpacker& in, int number, size_t constituents) {
   rec.zone_offset = in.i32();
   rec.flood_direction = in.i32();
   rec.ebb_direction = in.i32();
+  rec.chart_datum = latin1_to_utf8(in.text());
+  SubordinateOffsets off;
+  // Times are hours * 100 + minutes; a ratio of 0 is none.
+  const auto minutes = [](int32_t hhmm) {
+    const int32_t a = hhmm < 0 ? -hhmm : hhmm;
+    return (hhmm < 0 ? -1.0 : 1.0) * (a / 100 * 60 + a % 100);
+  };
+  off.high_minutes = minutes(in.i32());
+  off.low_minutes = minutes(in.i32());
+  const int32_t flood_begins = in.i32(), ebb_begins = in.i32();
+  if (flood_begins != NULLSLACKOFFSET) off.slack_flood_minutes = minutes(flood_begins);
+  if (ebb_begins != NULLSLACKOFFSET) off.slack_ebb_minutes = minutes(ebb_begins);
+  off.high_add = in.f64();
+  off.low_add = in.f64();
+  const double high_ratio = in.f64(), low_ratio = in.f64();
+  off.high_ratio = high_ratio > 0 ? high_ratio : 1;
+  off.low_ratio = low_ratio > 0 ? low_ratio : 1;
+  if (rec.subordinate) rec.offsets = off;
+  if (rec.kind != Kind::Tide || rec.chart_datum == "Unknown") rec.chart_datum.clear();
+  // Z0 is mean sea level above the chart datum.
+  if (rec.kind == Kind::Tide && !rec.subordinate && !rec.chart_datum.empty() &&
+      datum_short_name(rec.chart_datum) != "MSL")
+    rec.datums.push_back({"MSL", rec.datum_offset});
   const uint32_t n = in.u32();
   for (uint32_t k = 0; k < n; ++k) {
     Constant c;

@@ -281,12 +281,12 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
     for (const NamedRow& row : datums.get()) {
       Record* r = record_for(row.station);
       if (!r || r->kind != Kind::Tide) continue;
-      r->datums.emplace_back(row.name, row.value);
+      r->datums.push_back({row.name, row.value});
       if (row.name == "MSL") r->datum_offset = row.value;
     }
     // Highest first.
     for (Record& r : out.records)
-      std::stable_sort(r.datums.begin(), r.datums.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+      std::stable_sort(r.datums.begin(), r.datums.end(), [](const Datum& a, const Datum& b) { return a.height > b.height; });
     const auto add_references = [&](const char* select) {
       Statement q(db, select);
       while (q.step()) {

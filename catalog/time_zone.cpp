@@ -5,6 +5,7 @@
 #include <date/tz.h>
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,24 @@ std::optional<Zone> Zone::find(std::string_view name) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::optional<Zone> Zone::find_any_case(std::string_view name) {
+  if (std::optional<Zone> exact = find(name)) return exact;
+  if (name.empty()) return std::nullopt;
+  const auto same = [&](std::string_view other) {
+    return other.size() == name.size() &&
+           std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  try {
+    const date::tzdb& db = date::get_tzdb();
+    for (const date::time_zone& z : db.zones)
+      if (same(z.name())) return find(z.name());
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
 }
 
 long long Zone::offset_at(long long at) const {

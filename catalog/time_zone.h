@@ -16,6 +16,9 @@ class Zone {
  public:
   // The zone of this name; empty when the database has none.
   static std::optional<Zone> find(std::string_view name);
+  // The same with the name in any letter case ("AMERICA/NEW_YORK"), as the
+  // database spells it.
+  static std::optional<Zone> find_any_case(std::string_view name);
 
   const std::string& name() const { return name_; }
   // The offset east of UTC in force at the instant, in seconds (New York in

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "catalog/record_station.h"
 #include "cli/csv_json.h"
 
 namespace cli {
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 using catalog::Catalog;
 using catalog::Record;
 
-// At most this many records are named when a name fits several.
-constexpr size_t kCandidatesShown = 10;
 // --near lists this many records without --count.
 constexpr int kNearCount = 10;
 
@@ -384,10 +383,6 @@ void CatalogCommands::add_options(CLI::App& app) {
           },
           ""));
   app.add_flag("--replace", replace_, "With --import: replace a station file of the same name")->needs(import);
-  catalog_option_ = app.add_option("--catalog", catalog_,
-                                   "The TCD or TideBase file, or a folder of them, to use instead of HFILE_PATH, "
-                                   "/usr/share/xtide and the world catalogue")
-                        ->type_name("FILE");
   find_option_ = find;
   near_option_ = near;
   import_option_ = import;
@@ -413,8 +408,8 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
 
   catalog::Catalog c;
   try {
-    const std::optional<std::string> given = catalog_option_->count() > 0 ? std::optional(catalog_) : std::nullopt;
-    c = catalog::Catalog::load(catalog::catalogue_files(given, hfile_path_, catalog::kStandardFolder, world_database_));
+    c = catalog::Catalog::load(
+        catalog::catalogue_files(shared.catalog, hfile_path_, catalog::kStandardFolder, world_database_));
   } catch (const catalog::CatalogError& e) {
     err << "korvel: " << e.what() << "\n";
     return kStatusUsage;
@@ -436,61 +431,20 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
     return kStatusOk;
   }
 
-  // --import: a record index, a world identifier after "#", an exact name,
-  // or words that fit one name.
-  std::string wanted = joined(import_words_);
-  int index = -1;
-  if (wanted.size() > 1 && wanted[0] == '#' && wanted.find_first_not_of("0123456789", 1) != std::string::npos) {
-    index = c.find_world_id(std::string_view(wanted).substr(1));
-    if (index < 0) {
-      err << "korvel: there is no world station " << wanted << " in the catalogue\n";
-      return kStatusFailure;
-    }
+  // --import: a record index, an exact name, or words that fit one name.
+  const std::string wanted = joined(import_words_);
+  const catalog::RecordMatch match = catalog::match_record(c, wanted, {.bare_index = true, .prefer_harmonic = true});
+  if (!match.problem.empty()) {
+    err << "korvel: " << match.problem << "\n";
+    return kStatusFailure;
   }
-  if (wanted.size() > 1 && wanted[0] == '#') wanted.erase(0, 1);
-  if (index >= 0) {
-    // found by its identifier
-  } else if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos) {
-    if (wanted.size() > 9 || std::stoi(wanted) >= static_cast<int>(c.records().size())) {
-      err << "korvel: there is no record " << wanted;
-      if (c.records().empty()) {
-        err << " (the catalogue has no records)\n";
-      } else {
-        err << " (the catalogue has records 0 to " << c.records().size() - 1 << ")\n";
-      }
-      return kStatusFailure;
-    }
-    index = std::stoi(wanted);
-  } else {
-    index = catalog::find_exact_name(c, wanted);
+  if (match.index < 0) {
+    err << "korvel: \"" << wanted << "\" fits " << match.candidates.size()
+        << " stations; give the whole name or the record index:\n";
+    for (const std::string& line : catalog::candidate_lines(c, match.candidates)) err << "korvel:   " << line << "\n";
+    return kStatusFailure;
   }
-  if (index < 0) {
-    std::vector<int> found = catalog::find_by_name(c, wanted);
-    if (found.empty()) {
-      err << "korvel: no station name holds \"" << wanted << "\"\n";
-      return kStatusFailure;
-    }
-    // Only harmonic stations can be imported: when the words fit one of
-    // them and some subordinate stations, they mean that one.
-    std::vector<int> harmonic;
-    for (int i : found)
-      if (!c.record(i).subordinate) harmonic.push_back(i);
-    if (found.size() > 1 && harmonic.size() == 1) {
-      found = harmonic;
-    } else if (found.size() > 1) {
-      std::stable_partition(found.begin(), found.end(), [&](int i) { return !c.record(i).subordinate; });
-      err << "korvel: \"" << wanted << "\" fits " << found.size()
-          << " stations; give the whole name or the record index:\n";
-      for (size_t i = 0; i < found.size() && i < kCandidatesShown; ++i) {
-        const Record& r = c.record(found[i]);
-        err << "korvel:   " << r.index << "  " << r.name << " (" << (r.subordinate ? "subordinate " : "")
-            << catalog::kind_name(r.kind) << ")\n";
-      }
-      if (found.size() > kCandidatesShown) err << "korvel:   and " << found.size() - kCandidatesShown << " more\n";
-      return kStatusFailure;
-    }
-    index = found.front();
-  }
+  const int index = match.index;
 
   const Record& record = c.record(index);
   catalog::ImportOptions options;

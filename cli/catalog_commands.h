@@ -41,10 +41,8 @@ class CatalogCommands : public CommandSet {
   std::string near_;
   std::string as_;
   bool replace_ = false, harmonic_ = false;
-  std::string catalog_;
   // The command options, to see after parsing which was given.
-  CLI::Option *find_option_ = nullptr, *near_option_ = nullptr, *import_option_ = nullptr,
-              *catalog_option_ = nullptr;
+  CLI::Option *find_option_ = nullptr, *near_option_ = nullptr, *import_option_ = nullptr;
 };
 
 // The world catalogue's file: the installed one beside the program

@@ -74,6 +74,12 @@ std::optional<int> run_command_line(int argc, const char* const* argv, std::span
                  "With --near: how many records (default 10); with --at and --every: how many values")
       ->type_name("N")
       ->check(CLI::PositiveNumber);
+  std::string catalog;
+  CLI::Option* catalog_option =
+      app.add_option("--catalog", catalog,
+                     "The TCD or TideBase file, or a folder of them, to use instead of HFILE_PATH, "
+                     "/usr/share/xtide and the world catalogue")
+          ->type_name("FILE");
   for (CommandSet* set : sets) set->add_options(app);
 
   try {
@@ -93,6 +99,7 @@ std::optional<int> run_command_line(int argc, const char* const* argv, std::span
   for (size_t i = 0; i < std::size(kFormatNames); ++i)
     if (chosen_format == kFormatNames[i]) shared.format = static_cast<Format>(i);
   shared.format_given = format_option->count() > 0;
+  if (catalog_option->count() > 0) shared.catalog = catalog;
 
   CommandSet* chosen = nullptr;
   for (CommandSet* set : sets) {

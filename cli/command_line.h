@@ -43,6 +43,8 @@ struct Shared {
   bool feet = false;
   // --count N, when given: how many.
   std::optional<int> count;
+  // --catalog FILE, when given: the catalogue's TCD file or folder.
+  std::optional<std::string> catalog;
 };
 
 // A usage error found by a command after parsing (status 2).

@@ -37,25 +37,56 @@ std::string value_text(double v) {
   return std::string(text, end);
 }
 
+// The station's whole name: its details', else its name line's.
+std::string shown_name(const Job& job) {
+  return job.details.name.empty() ? station_name(job.station) : job.details.name;
+}
+
 json station_json(const Job& job, const Station& st) {
+  const catalog::StationDetails& d = job.details;
   json j;
-  j["name"] = station_name(st);
-  j["file"] = job.file;
-  j["path"] = job.path;
+  j["name"] = shown_name(job);
+  if (!d.key.empty()) j["key"] = d.key;
+  j["file"] = d.key.empty() ? json(job.file) : json(nullptr);
+  j["path"] = d.key.empty() ? json(job.path) : json(nullptr);
   const std::optional<sf::Position> position = sf::name_line_position(st.STANAME);
   j["latitude"] = position ? json(rounded(position->latitude, 5)) : json(nullptr);
   j["longitude"] = position ? json(rounded(position->longitude, 5)) : json(nullptr);
   j["kind"] = station_kind(st);
   j["units"] = units_of(st);
   const long long standard = std::llround(-st.TZONE * 3600);
-  j["time_zone"] = {{"hours_west", st.TZONE}, {"utc_offset", iso_offset(standard)}};
+  j["time_zone"] = {{"hours_west", st.TZONE},
+                    {"utc_offset", iso_offset(standard)},
+                    {"name", d.time_zone.empty() ? json(nullptr) : json(d.time_zone)}};
   if (st.KTIDTYP == 0) {
-    j["reference_level"] = {{"zero", "datum of the station's constants (see notes)"},
+    j["datum"] = d.datum.empty() ? json(nullptr) : json(d.datum);
+    j["reference_level"] = {{"zero", d.datum.empty() ? "datum of the station's constants (see notes)" : d.datum},
                             {"mean_level", rounded(st.Z0, 4)}};
+    json datums = json::array();
+    for (const catalog::Datum& datum : d.datums) datums.push_back({{"name", datum.name}, {"height", rounded(datum.height, 4)}});
+    j["datums"] = datums;
   } else {
     j["reference_level"] = {{"zero", "slack water; flood positive, ebb negative"}, {"mean_flow", rounded(st.Z0, 4)}};
+    j["flood_direction"] = d.flood_direction ? json(*d.flood_direction) : json(nullptr);
+    j["ebb_direction"] = d.ebb_direction ? json(*d.ebb_direction) : json(nullptr);
   }
   j["notes"] = con::cp437_string_to_utf8(st.STANOTES);
+  if (!d.station_id.empty()) j["station_id"] = d.station_id;
+  if (!d.source.empty()) j["source"] = d.source;
+  if (!d.licence.empty()) j["licence"] = d.licence;
+  if (d.offsets) {
+    const catalog::SubordinateOffsets& o = *d.offsets;
+    const auto minutes = [](const std::optional<double>& m) { return m ? json(*m) : json(nullptr); };
+    j["subordinate"] = {{"reference", {{"key", d.reference_key}, {"name", d.reference_name}}},
+                        {"high_minutes", o.high_minutes},
+                        {"low_minutes", o.low_minutes},
+                        {"slack_flood_minutes", minutes(o.slack_flood_minutes)},
+                        {"slack_ebb_minutes", minutes(o.slack_ebb_minutes)},
+                        {"high_ratio", o.high_ratio},
+                        {"low_ratio", o.low_ratio},
+                        {"high_add", o.high_add},
+                        {"low_add", o.low_add}};
+  }
   return j;
 }
 
@@ -110,6 +141,7 @@ std::string csv_header(Report report) {
     fields.push_back("acceleration");
   }
   if (report == Report::Now) fields.push_back("state");
+  fields.push_back("datum");
   return csv_line(fields);
 }
 
@@ -129,6 +161,7 @@ std::string csv_lines(const Job& job, const Result& result) {
       fields.push_back(value_text(r.acceleration));
     }
     if (job.report == Report::Now) fields.push_back(i == 0 ? state_of(st, r) : "");
+    fields.push_back(st.KTIDTYP == 0 && has_value(r.kind) ? job.details.datum : "");
     out += csv_line(fields);
   }
   return out;
@@ -178,7 +211,7 @@ json json_report(const Job& job, const Result& result) {
 std::string now_text(const Job& job, const Result& result) {
   const Station st = report_station(job);
   const std::string units = units_of(st);
-  std::string out = station_name(st) + " (" + job.file + ")\n";
+  std::string out = shown_name(job) + " (" + (job.details.key.empty() ? job.file : job.details.key) + ")\n";
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
     const bool slack = r.kind == Kind::SlackBeforeFlood || r.kind == Kind::SlackBeforeEbb;
@@ -200,7 +233,8 @@ double picture_sample_minutes(double days) {
 std::string picture_bytes(const Job& job, bool png) {
   const Station st = report_station(job);
   picture::Curve c;
-  c.title = station_name(st);
+  c.title = shown_name(job);
+  c.datum_label = job.details.datum;
   c.units = units_of(st);
   c.current = st.KTIDTYP != 0;
   c.utc_offset_seconds = static_cast<int>(job.clock.frame_offset());

@@ -181,6 +181,54 @@ Piece make_piece(const Job& job, Format format) {
   return piece;
 }
 
+// Heights above another datum of the station: its zero moved by the
+// datum's height, nothing else. A usage error names the datums there are.
+void apply_datum(Job& job, const std::string& name) {
+  if (job.station.KTIDTYP != 0) throw UsageError("--datum " + name + ": a current station has no datum");
+  std::string names;
+  for (const catalog::Datum& d : job.details.datums) {
+    if (CLI::detail::to_lower(d.name) == CLI::detail::to_lower(name)) {
+      job.station.Z0 -= d.height;
+      job.details.datum = d.name;
+      return;
+    }
+    names += (names.empty() ? "" : ", ") + d.name;
+  }
+  throw UsageError("--datum " + name + ": the station has no such datum; " +
+                   (names.empty() ? std::string("its datums are not known") : "it has " + names));
+}
+
+// The file the menu starts on when none is named.
+constexpr const char* kDefaultStationFile = "DEFAULT.TD4";
+
+// A job told in a zone's civil time, as parts of whole days that each keep
+// one offset: a part ends with the day on which the offset changes (told in
+// the offset of its start), the next begins on the day after. The values
+// report's times start its range and are left whole.
+std::vector<Job> printed_parts(const Job& job, const catalog::Zone& zone) {
+  const auto civil = [](double jd) { return std::llround((jd - kUnixEpochJd) * kSecondsPerDay); };
+  std::vector<Job> parts;
+  Job part = job;
+  for (;;) {
+    part.clock = Clock::zone_time(part.station, zone, part.start.JD);
+    if (job.report == Report::At) break;
+    const long long from = zone.instant_of_civil(civil(part.start.JD));
+    const long long until = zone.instant_of_civil(civil(job.end.JD + 1));
+    const std::optional<long long> change = zone.next_change(from, until);
+    if (!change) break;
+    // The civil day of the change, in the offset before it.
+    const double change_day =
+        std::floor(static_cast<double>(*change + zone.offset_at(*change - 1)) / kSecondsPerDay) + kUnixEpochJd;
+    if (change_day >= job.end.JD) break;
+    part.end = days_after(part.start, static_cast<int>(std::llround(change_day - part.start.JD)));
+    parts.push_back(part);
+    part.start = days_after(part.end, 1);
+    part.end = job.end;
+  }
+  parts.push_back(part);
+  return parts;
+}
+
 }  // namespace
 
 const char* report_option(Report report) {
@@ -226,8 +274,7 @@ struct ReportCommands::Plan {
   Report report = Report::HighsLows;
   Format format = Format::Text;
   Job job;  // everything but the station and its clock
-  bool dst = false, utc = false;
-  std::optional<catalog::Zone> zone;
+  TimeRequest times;
   long long now = 0;
 };
 
@@ -284,11 +331,16 @@ void ReportCommands::add_options(CLI::App& app) {
                          ->type_name("CALENDAR")
                          ->check(CLI::IsMember({"julian", "gregorian"}, CLI::ignore_case));
   app.add_flag("--dst", dst_, "Times in daylight-saving time, the standard time plus one hour (menu I)");
-  app.add_flag("--utc", utc_, "Times in UTC instead of the station's standard time");
+  app.add_flag("--utc", utc_, "Times in UTC");
+  app.add_flag("--standard-time", standard_,
+               "Times in the station's standard time, also where its zone is known (csv, json, --now, pictures)");
   tz_option_ = app.add_option("--tz", tz_,
                               "Times in the civil time of a zone of the system's database, daylight "
                               "saving included by date (America/New_York)")
                    ->type_name("ZONE");
+  datum_option_ = app.add_option("--datum", datum_,
+                                 "Heights above this datum of the station (MLLW, MSL, ...) instead of its own zero")
+                      ->type_name("NAME");
   app.add_flag("--one-per-line", one_per_line_,
                "With --highs-lows or --hourly: the printed layout of one value a line (menu K)");
   out_option_ = app.add_option("--out", out_,
@@ -349,7 +401,8 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     throw UsageError("--calendar goes with the reports of a range of dates");
   if (size_option_->count() > 0 && p.format != Format::Svg && p.format != Format::Png)
     throw goes_with("--size", "--format svg or png");
-  if (int(dst_) + int(utc_) + int(tz_option_->count() > 0) > 1) throw UsageError("give one of --dst, --utc and --tz");
+  if (int(dst_) + int(utc_) + int(standard_) + int(tz_option_->count() > 0) > 1)
+    throw UsageError("give one of --dst, --utc, --standard-time and --tz");
   for (CLI::Option* extra : {slack_option_, sun_option_, moon_option_}) {
     if (extra->count() == 0) continue;
     if (r != Report::HighsLows) throw goes_with(extra->get_name(), "--highs-lows (--events has them all)");
@@ -385,11 +438,12 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     job.events.moon = moon_;
   }
   job.today = con::system_date();
-  p.dst = dst_;
-  p.utc = utc_;
+  p.times.dst = dst_;
+  p.times.utc = utc_;
+  p.times.standard = standard_;
   if (tz_option_->count() > 0) {
-    p.zone = catalog::Zone::find(tz_);
-    if (!p.zone) throw UsageError("--tz " + tz_ + ": no such time zone in the system's time zone database");
+    p.times.zone = catalog::Zone::find(tz_);
+    if (!p.times.zone) throw UsageError("--tz " + tz_ + ": no such time zone in the system's time zone database");
   }
   if (size_option_->count() > 0) {
     int w = 0, h = 0;
@@ -465,61 +519,77 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     }
   }
 
-  // The printed layouts have one offset for a whole report.
-  if (p.zone && (p.format == Format::Print || p.format == Format::Text) && r != Report::Now && r != Report::Events) {
-    const auto civil = [](double jd) { return std::llround((jd - kUnixEpochJd) * kSecondsPerDay); };
-    const long long from = p.zone->instant_of_civil(civil(job.start.JD));
-    const long long until = p.zone->instant_of_civil(civil(job.end.JD + 1));
-    if (const auto change = p.zone->next_change(from, until)) {
-      throw UsageError("--tz " + tz_ + " changes its offset on " +
-                       iso_time(static_cast<double>(*change), p.zone->offset_at(*change), "GRG").substr(0, 10) +
-                       ", within the range; a printed report keeps one offset: give a range on one side of "
-                       "the change, or --format csv or json");
-    }
-  }
   return p;
 }
 
 int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostream& err) {
   const Plan p = plan(shared);
-  if (shared.station.empty()) throw UsageError(std::string(report_option(p.report)) + " needs a STATION (a station file)");
+  std::vector<std::string> arguments = shared.station;
+  if (arguments.empty()) {
+    // The value now at the default station, as the menu starts on it.
+    if (p.report != Report::Now)
+      throw UsageError(std::string(report_option(p.report)) + " needs a STATION (a station file or a catalogue record)");
+    arguments.push_back(kDefaultStationFile);
+  }
 
   // The stations, in the order given.
   bool failed = false;
-  const std::filesystem::path folder = stations_folder();
+  StationLookup lookup(shared.catalog, hfile_path_, world_database_);
   std::vector<StationFile> files;
-  for (const std::string& argument : shared.station) {
+  for (const std::string& argument : arguments) {
     try {
-      for (StationFile& f : find_stations(argument, folder)) files.push_back(std::move(f));
+      for (StationFile& f : lookup.find(argument)) files.push_back(std::move(f));
     } catch (const StationNotFound& e) {
       err << "korvel: " << e.what() << "\n";
+      failed = true;
+    } catch (const catalog::CatalogError& e) {
+      err << "korvel: " << argument << ": no such station file, and no catalogue to look it up in: " << e.what()
+          << "\n";
       failed = true;
     }
   }
   if ((p.format == Format::Svg || p.format == Format::Png) && files.size() > 1)
     throw UsageError("a picture is of one station; " + std::to_string(files.size()) + " were given");
 
+  // The formats that tell times in the station's own zone by default.
+  const bool printed_layout = (p.format == Format::Print || p.format == Format::Text) && p.report != Report::Now &&
+                              p.report != Report::Events;
+  const bool own_zone = !printed_layout;
   std::vector<Job> jobs;
   for (const StationFile& f : files) {
     Job job = p.job;
     job.file = f.name;
-    job.path = f.path.string();
     try {
-      job.station = load_station(f.path);
+      LoadedStation loaded = load(f);
+      job.station = std::move(loaded.station);
+      job.details = std::move(loaded.details);
     } catch (const con::Failure& e) {
       err << "korvel: " << f.name << ": " << failure_text(e) << "\n";
       failed = true;
       continue;
     }
-    const Station& st = job.station;
-    if (p.report == Report::Now) {
-      set_now(job, p.now, p.zone, p.utc, p.dst);
-    } else if (p.zone) {
-      job.clock = Clock::zone_time(st, *p.zone, job.start.JD);
-    } else {
-      job.clock = p.utc ? Clock::utc(st) : Clock::station_time(st, p.dst);
+    job.path = f.record ? job.details.key : f.path.string();
+    if (datum_option_->count() > 0) {
+      try {
+        apply_datum(job, datum_);
+      } catch (const UsageError& e) {
+        err << "korvel: " << job.file << ": " << e.what() << "\n";
+        return cli::kStatusUsage;
+      }
     }
-    jobs.push_back(std::move(job));
+    const Station& st = job.station;
+    const std::optional<catalog::Zone> zone = report_zone(p.times, job.details.time_zone, own_zone);
+    if (p.report == Report::Now) {
+      set_now(job, p.now, zone, p.times.utc, p.times.dst);
+      jobs.push_back(std::move(job));
+    } else if (zone && printed_layout) {
+      // The printed layouts keep one offset a report: a range across a
+      // change of the zone's offset is printed in parts, one per offset.
+      for (Job& part : printed_parts(job, *zone)) jobs.push_back(std::move(part));
+    } else {
+      job.clock = report_clock(p.times, zone, st, job.start.JD);
+      jobs.push_back(std::move(job));
+    }
   }
 
   // One thread a station, the cores shared among them; a long extreme
@@ -575,11 +645,8 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     }
     if (pipe_closed) runner.stop();
   }
-  if (p.format == Format::Json && !docs.empty()) {
-    // One station named gives one document; several, or a pattern, an array.
-    const bool one = shared.station.size() == 1 && shared.station.front().find_first_of("*?[") == std::string::npos;
-    write(cli::json_document(one ? docs.front() : docs));
-  }
+  // One array of documents, one a station (a part), whatever their number.
+  if (p.format == Format::Json && !docs.empty()) write(cli::json_document(docs));
   if (p.format == Format::Ics && !calendar_jobs.empty()) {
     std::vector<IcsStation> stations;
     for (size_t i = 0; i < calendar_jobs.size(); ++i) stations.push_back({calendar_jobs[i], &calendar_rows[i]});

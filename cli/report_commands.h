@@ -4,6 +4,7 @@
 // several, written as the menu's printed output, text, CSV, JSON or a
 // picture.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ namespace reports {
 
 class ReportCommands : public cli::CommandSet {
  public:
+  // hfile_path: the value of the HFILE_PATH variable (null when unset), for
+  // stations named by a catalogue record.
+  // world_database: the world catalogue's file, read after the TCD files.
+  explicit ReportCommands(const char* hfile_path = nullptr, std::filesystem::path world_database = {})
+      : hfile_path_(hfile_path), world_database_(std::move(world_database)) {}
   void add_options(CLI::App& app) override;
   std::vector<std::string> commands() const override;
   std::string examples() const override;
@@ -36,6 +42,8 @@ class ReportCommands : public cli::CommandSet {
     Report report;
     CLI::Option* option = nullptr;
   };
+  const char* hfile_path_;
+  std::filesystem::path world_database_;
   std::vector<ReportOption> reports_;
   bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false,
        events_ = false;
@@ -43,11 +51,11 @@ class ReportCommands : public cli::CommandSet {
   std::vector<std::string> crossings_;
   CLI::Option *slack_option_ = nullptr, *sun_option_ = nullptr, *moon_option_ = nullptr,
               *crossing_option_ = nullptr;
-  std::string at_, every_, from_, to_, calendar_, tz_, out_, size_;
-  bool dst_ = false, utc_ = false, one_per_line_ = false, each_record_ = false;
+  std::string at_, every_, from_, to_, calendar_, tz_, out_, size_, datum_;
+  bool dst_ = false, utc_ = false, standard_ = false, one_per_line_ = false, each_record_ = false;
   CLI::Option *every_option_ = nullptr, *from_option_ = nullptr, *to_option_ = nullptr,
               *calendar_option_ = nullptr, *tz_option_ = nullptr, *out_option_ = nullptr,
-              *size_option_ = nullptr;
+              *size_option_ = nullptr, *datum_option_ = nullptr;
 };
 
 }  // namespace reports

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/record_station.h"
 #include "console/system_date.h"
 #include "cli/times.h"
 #include "engine/calendar.h"
@@ -49,9 +50,10 @@ void set_now(Job& job, long long now, const std::optional<catalog::Zone>& zone, 
 
 struct Job {
   Report report = Report::HighsLows;
-  Station station;   // as read from its file (before --metric)
-  std::string file;  // the station file's name, for messages and the station column
-  std::string path;  // where it was read from
+  Station station;   // as read from its file or made from its record (before --metric)
+  std::string file;  // the station file's name, or a record's whole name: for messages and the station column
+  std::string path;  // where it was read from (a record: its key, "#807")
+  catalog::StationDetails details;  // whole name, zone, datums, source; a subordinate's offsets
 
   // The range: 0 h of the start and end dates in the frame of the clock,
   // in the report's calendar (DSTART and DEND of the menu).

@@ -7,6 +7,7 @@
 
 #include "base/format.h"
 #include "base/places.h"
+#include "console/screen.h"
 #include "stationfile/dosfiles.h"
 #include "stationfile/stationfile.h"
 
@@ -89,6 +90,51 @@ std::vector<StationFile> find_stations(const std::string& argument, const fs::pa
     }
   }
   throw StationNotFound(argument + ": no such station file here or in " + folder.string());
+}
+
+std::vector<StationFile> StationLookup::find(const std::string& argument) {
+  try {
+    return find_stations(argument, stations_folder());
+  } catch (const StationNotFound& e) {
+    if (argument.find_first_of("*?[") != std::string::npos || is_station_file_name(argument) ||
+        fs::path(argument).has_parent_path())
+      throw;
+    const catalog::Catalog& c = catalog();
+    const catalog::RecordMatch m = catalog::match_record(c, argument);
+    if (m.index < 0 && m.candidates.empty()) {
+      throw StationNotFound(argument + ": neither a station file (here or in " + stations_folder().string() +
+                            ") nor a catalogue record: " + m.problem);
+    }
+    if (m.index < 0) {
+      std::string message = "\"" + argument + "\" fits " + std::to_string(m.candidates.size()) +
+                            " catalogue stations; give the whole name or the record's #INDEX:";
+      for (const std::string& line : catalog::candidate_lines(c, m.candidates)) message += "\nkorvel:   " + line;
+      throw StationNotFound(message);
+    }
+    const catalog::Record& r = c.record(m.index);
+    try {
+      auto station = std::make_shared<catalog::RecordStation>(catalog::record_station(c, r));
+      return {{r.name, fs::path(), std::move(station)}};
+    } catch (const std::exception& failure) {
+      throw StationNotFound(catalog::record_key(r) + " (" + r.name + "): " + failure.what());
+    }
+  }
+}
+
+const catalog::Catalog& StationLookup::catalog() {
+  if (!catalog_) {
+    catalog_ = catalog::Catalog::load(catalog::catalogue_files(
+        catalog_path_, hfile_path_.empty() ? nullptr : hfile_path_.c_str(), catalog::kStandardFolder, world_database_));
+  }
+  return *catalog_;
+}
+
+LoadedStation load(const StationFile& found) {
+  if (found.record) return {found.record->station, found.record->details};
+  LoadedStation loaded;
+  loaded.station = load_station(found.path);
+  loaded.details = catalog::file_details(loaded.station, con::cp437_string_to_utf8(sf::name_line_name(loaded.station.STANAME)));
+  return loaded;
 }
 
 Station load_station(const fs::path& path) {

@@ -150,6 +150,19 @@ std::string iso_time(double instant, const Clock& clock, const std::string& CAL)
   return iso_time(instant, clock.offset_at(instant), CAL);
 }
 
+std::optional<catalog::Zone> report_zone(const TimeRequest& request, const std::string& station_zone, bool own_zone) {
+  if (request.zone) return request.zone;
+  if (request.any() || !own_zone || station_zone.empty()) return std::nullopt;
+  return catalog::Zone::find(station_zone);
+}
+
+Clock report_clock(const TimeRequest& request, const std::optional<catalog::Zone>& zone, const Station& station,
+                   double start_jd) {
+  if (zone) return Clock::zone_time(station, *zone, start_jd);
+  if (request.utc) return Clock::utc(station);
+  return Clock::station_time(station, request.dst);
+}
+
 Clock Clock::station_time(const Station& station, bool dst) {
   Clock c;
   c.dsthrs_ = dst ? 1 : 0;

@@ -94,6 +94,28 @@ class Clock {
   std::optional<catalog::Zone> zone_;
 };
 
+// How the command line asks for a report's times: --dst, --utc,
+// --standard-time, --tz ZONE, or none of them.
+struct TimeRequest {
+  bool dst = false, utc = false, standard = false;
+  std::optional<catalog::Zone> zone;
+  bool any() const { return dst || utc || standard || zone.has_value(); }
+};
+
+// The zone a report at a station tells its times in: the one asked for
+// (--tz), else, when nothing is asked and the format tells times in the
+// station's own zone (own_zone: csv, json, pictures, the value now), the
+// station's zone when it is known (station_zone, a catalogue record's or
+// one recorded in its file); else none (the station's standard time, its
+// daylight time, or UTC).
+std::optional<catalog::Zone> report_zone(const TimeRequest& request, const std::string& station_zone, bool own_zone);
+
+// The clock of a report starting at 0 h of the frame Julian day start_jd:
+// the zone's civil time when there is one, else UTC, the daylight-saving
+// time or the standard time as asked.
+Clock report_clock(const TimeRequest& request, const std::optional<catalog::Zone>& zone, const Station& station,
+                   double start_jd);
+
 // "2027-01-01T05:52:03-05:00": an instant at a civil offset (seconds east of
 // UTC), rounded to the second, the date in the calendar CAL ("JUL", "GRG").
 std::string iso_time(double instant, long long offset_seconds, const std::string& CAL);

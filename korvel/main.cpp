@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   con::ignore_file_size_signal();
   const std::string harmonics = con::env::harmonics_path();
   cli::CatalogCommands catalog_commands(harmonics.c_str(), cli::world_database());
-  reports::ReportCommands report_commands;
+  reports::ReportCommands report_commands(harmonics.c_str(), cli::world_database());
   web::ServeCommand serve_command(harmonics.c_str());
   cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command};
   if (const auto status = cli::run_command_line(argc, argv, command_sets, std::cout, std::cerr)) return *status;

@@ -174,7 +174,7 @@ Layout build(const Curve& c, int width, int height, const Writer& w, const FontS
   if (c.current) {
     notes = {{"flood", 0}, {"slack", L.datum_y}, {"ebb", 0}};
   } else {
-    notes = {{"datum", L.datum_y}};
+    notes = {{c.datum_label.empty() ? std::string("datum") : c.datum_label, L.datum_y}};
   }
   double notes_w = 0;
   for (auto& n : notes) notes_w = std::max(notes_w, w.width(n.first, ax));

@@ -34,6 +34,7 @@ struct Curve {
   std::function<int(double t)> offset_at;
   std::string zone_label;  // "-05:00", "EST", "America/New_York"; empty: "UTC-05:00" from the offset
   double datum = 0;  // value of the datum line (chart datum; slack water for a current)
+  std::string datum_label;  // the datum line's name ("MLLW"); empty: "datum"
   std::vector<Sample> samples;    // in time order; their first and last times bound the picture
   // Marked and labelled with local time (HH:MM) and value where there is
   // room; those outside the samples' times are left out.

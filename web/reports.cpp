@@ -51,6 +51,7 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
   job.station = loaded.station;
   job.file = loaded.file;
   job.path = loaded.path;
+  job.details = catalog::file_details(loaded.station, reports::station_name(loaded.station));
   job.today = con::system_date();
   job.search_threads = 1;  // one request, one worker
   if (report == Report::Events) job.events.slack = job.events.sun = job.events.moon = true;

@@ -219,9 +219,9 @@ TEST_F(ImportTest, EveryConstituentOfTheFileIsKeptAndCountedInTheComments) {
       catalog::convert(debian_catalog(), record_named("Boston, Boston Harbor, Massachusetts"), options_of());
   EXPECT_TRUE(boston.dropped.empty());
   EXPECT_EQ(boston.station.STACMNT,
-            "BOSTON, BOSTON HARBOR, MASSACHUSETTS; HARMONICS-DWF-20191229-FREE.TCD REC 74; "
+            "TZ=AMERICA/NEW_YORK; BOSTON, BOSTON HARBOR, MASSACHUSETTS; HARMONICS-DWF-20191229-FREE.TCD REC 74; "
             "30 OF 30 CONSTITUENTS KEPT; 0 DROPPED");
-  EXPECT_EQ(boston.station.STANOTES, "NOS 8443970; CO-OPS METADATA API; PUBLIC DOMAIN");
+  EXPECT_EQ(boston.station.STANOTES, "NOS 8443970; Z0 = MSL ABOVE MLLW; CO-OPS METADATA API; PUBLIC DOMAIN");
 }
 
 TEST_F(ImportTest, SubordinateRecordIsRefusedNamingItsReference) {

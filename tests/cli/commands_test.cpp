@@ -35,7 +35,6 @@ TEST_F(CliTest, MistakesAreUsageErrorsWithStatusTwo) {
       {"BOSTON.TD4 --highs-lows --hourly", "one report"},
       {"BOSTON.TD4 --highs-lows --tz Mars/Olympus", "Mars/Olympus"},
       {"BOSTON.TD4 --highs-lows --dst --utc", "--utc"},
-      {"BOSTON.TD4 --highs-lows --from 2027-03-10 --to 2027-03-20 --tz America/New_York", "2027-03-14"},
       {"BOSTON.TD4 --at 2027-01-01T25:00", "2027-01-01T25:00"},
       {"BOSTON.TD4 --at 2027-01-01T10:00 --every 30", "--count"},
       {"BOSTON.TD4 --at 2027-01-01T10:00 --every -5 --count 3", "--every"},
@@ -118,7 +117,7 @@ TEST_F(CliTest, ClosedPipeEndsQuietly) {
                                 "' BOSTON.TD4 --hourly --from 2027-01-01 --to 2027-12-31 --format csv 2>err.txt "
                                 "| head -1 > out.txt\necho ${PIPESTATUS[0]} > status.txt\n");
     ASSERT_EQ(std::system(("cd '" + folder.path().string() + "' && bash pipe.sh").c_str()), 0);
-    EXPECT_EQ(folder.read("out.txt"), "station,time,kind,value,units\n");
+    EXPECT_EQ(folder.read("out.txt"), "station,time,kind,value,units,datum\n");
     EXPECT_EQ(folder.read("err.txt"), "") << trap;
     const int status = std::stoi(folder.read("status.txt"));
     EXPECT_TRUE(status == 0 || status == 128 + SIGPIPE) << trap << status;
@@ -138,7 +137,10 @@ TEST_F(CliTest, SeveralStationsInTheOrderGiven) {
   EXPECT_EQ(j[0]["station"]["file"], "BOSTON.TD4");
   EXPECT_EQ(j[1]["station"]["file"], "CHSHRBRC.CR4");
   EXPECT_EQ(j[2]["station"]["file"], "SEATTLE.TD4") << "found among the installed stations";
-  EXPECT_EQ(j[0]["rows"], nlohmann::json::parse(korvel("BOSTON.TD4 --highs-lows --format json").out)["rows"]);
+  const nlohmann::json one = nlohmann::json::parse(korvel("BOSTON.TD4 --highs-lows --format json").out);
+  ASSERT_TRUE(one.is_array()) << "one station is an array of one";
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(j[0]["rows"], one[0]["rows"]);
 
   const nlohmann::json pattern = nlohmann::json::parse(korvel("'*.td4' --highs-lows --format json").out);
   ASSERT_TRUE(pattern.is_array());
@@ -233,7 +235,8 @@ TEST_F(CliTest, NowAgreesWithAtAtTheSameInstant) {
       }
       ASSERT_EQ(now.size(), 4u) << station << clock;
       ASSERT_EQ(given.size(), 2u);
-      EXPECT_EQ(now[0].back(), "state");
+      EXPECT_EQ(now[0][7], "state");
+      EXPECT_EQ(now[0].back(), "datum");
       for (int k = 0; k < 7; ++k) EXPECT_EQ(now[1][k], given[1][k]) << station << clock << " field " << k;
       // The state follows the rate (tide) or the direction (current).
       const double key = std::stod(tide ? now[1][5] : now[1][3]);
@@ -270,7 +273,7 @@ TEST_F(CliTest, JulianDatesBeforeTheReform) {
     EXPECT_EQ(julian[i][1].substr(10), gregorian[i][1].substr(10));
     EXPECT_EQ(julian[i][3], gregorian[i][3]);
   }
-  const nlohmann::json j = nlohmann::json::parse(korvel("BOSTON.TD4 --highs-lows --from 1500-03-01 --format json").out);
+  const nlohmann::json j = nlohmann::json::parse(korvel("BOSTON.TD4 --highs-lows --from 1500-03-01 --format json").out)[0];
   EXPECT_EQ(j["range"]["calendar"], "julian");
   EXPECT_EQ(j["range"]["to"], "1500-03-07");
 }

@@ -351,7 +351,7 @@ TEST_F(EventsTest, HighsAndLowsWithSlackAndCrossingsKeepTheTablesRowsAndAddTheEv
     EXPECT_LE(instant_of(parse_iso(extra[i - 1][1])), instant_of(parse_iso(extra[i][1]))) << i;
   // JSON says what was asked for; sun rows have no value.
   const nlohmann::json j = nlohmann::json::parse(
-      korvel("BOSTON.TD4 --highs-lows --sun --moon --from 2027-01-01 --to 2027-01-01 --format json").out);
+      korvel("BOSTON.TD4 --highs-lows --sun --moon --from 2027-01-01 --to 2027-01-01 --format json").out)[0];
   EXPECT_EQ(j["settings"]["sun"], true);
   bool sunrise = false;
   for (const auto& row : j["rows"])

@@ -70,12 +70,13 @@ TEST_P(RowsAgree, HighsAndLowsAsCsvAndJsonMatchTheTable) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = csv_rows(csv.out);
   ASSERT_EQ(rows.size(), table.size() + 1);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"station", "time", "kind", "value", "units"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"station", "time", "kind", "value", "units", "datum"}));
   const bool tide = station == "BOSTON.TD4";
   for (size_t i = 0; i < table.size(); ++i) {
     const auto& r = rows[i + 1];
-    ASSERT_EQ(r.size(), 5u);
+    ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[0], station);
+    EXPECT_EQ(r[5], tide ? "MLLW" : "") << "the datum its notes name";
     expect_same_time(r[1], table[i], "row " + std::to_string(i));
     EXPECT_NEAR(std::stod(r[3]), table[i].numbers[0], 0.0051) << r[1];
     EXPECT_EQ(r[4], tide ? "ft" : "kn");
@@ -89,7 +90,7 @@ TEST_P(RowsAgree, HighsAndLowsAsCsvAndJsonMatchTheTable) {
 
   const cli_tests::Output json = korvel(station + range + " --format json");
   ASSERT_EQ(json.status, 0) << json.err;
-  const nlohmann::json j = nlohmann::json::parse(json.out);
+  const nlohmann::json j = nlohmann::json::parse(json.out).at(0);
   ASSERT_EQ(j["rows"].size(), table.size());
   for (size_t i = 0; i < table.size(); ++i) {
     EXPECT_EQ(j["rows"][i]["time"], rows[i + 1][1]);
@@ -142,7 +143,7 @@ TEST_P(RowsAgree, GivenTimesMatchTheValuesReportWithRateAndAcceleration) {
   ASSERT_EQ(table.size(), 40u);
   const auto rows = csv_rows(korvel(station + args + " --format csv").out);
   ASSERT_EQ(rows.size(), 41u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"station", "time", "kind", "value", "units", "rate", "acceleration"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"station", "time", "kind", "value", "units", "rate", "acceleration", "datum"}));
   for (size_t i = 0; i < table.size(); ++i) {
     const auto& r = rows[i + 1];
     expect_same_time(r[1], table[i], "value " + std::to_string(i));

@@ -74,7 +74,7 @@ TEST_F(ApiTest, ReportsOfABundledStationAreTheCommandLinesRows) {
   };
   for (const Case& c : cases) {
     const json web = api("/api/stations/" + c.target);
-    const json cli = json::parse(korvel_output(c.args + " --format json", KORVEL_STATIONS));
+    const json cli = json::parse(korvel_output(c.args + " --format json", KORVEL_STATIONS)).at(0);
     ASSERT_FALSE(cli["rows"].empty()) << c.args;
     EXPECT_EQ(web["rows"], cli["rows"]) << c.target;
     EXPECT_EQ(web["range"], cli["range"]) << c.target;
@@ -104,13 +104,13 @@ TEST_F(ApiTest, ReportsOfADatabaseStationAreThoseOfItsImportedFileInItsOwnZone) 
     const json web = api("/api/stations/tcd-38/extremes?" + range);
     std::string args = "BARHARBO.TD4 --highs-lows --tz America/New_York --format json";
     args += " --from " + range.substr(5, 10) + " --to " + range.substr(19, 10);
-    const json cli = json::parse(korvel_output(args, folder.path().string()));
+    const json cli = json::parse(korvel_output(args, folder.path().string())).at(0);
     EXPECT_EQ(web["rows"], cli["rows"]) << range;
     EXPECT_EQ(web["settings"]["time_zone"], "America/New_York");
   }
   const json hourly = api("/api/stations/tcd-38/hourly?from=2027-01-01&to=2027-01-02&tz=utc");
   const json cli_hourly = json::parse(korvel_output(
-      "BARHARBO.TD4 --hourly --from 2027-01-01 --to 2027-01-02 --utc --format json", folder.path().string()));
+      "BARHARBO.TD4 --hourly --from 2027-01-01 --to 2027-01-02 --utc --format json", folder.path().string())).at(0);
   EXPECT_EQ(hourly["rows"], cli_hourly["rows"]);
 }
 

@@ -1,0 +1,91 @@
+// A station to predict at, made in memory from a catalogue record, and what
+// a report says about a station beyond its constants: its whole name, its
+// zone, its datums, its source. The same details come from a station file
+// (what its lines hold) or from a record (what the database holds), so that
+// the reports treat both alike. Another catalogue source fills a Record and
+// gets its station from here.
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "engine/station.h"
+
+namespace catalog {
+
+// What a report says about its station besides the constants.
+struct StationDetails {
+  std::string name;        // whole, UTF-8 ("The Narrows, North End (Midstream) (Depth 20ft), ...")
+  std::string key;         // a record's key on the command line ("#807"); empty for a file
+  std::string time_zone;   // a zone of the system's database; empty when not known
+  std::string datum;       // short name of the heights' zero ("MLLW"); empty when not known or a current
+  std::vector<Datum> datums;  // the datums whose heights above the zero are known, the zero first
+  std::string station_id;  // "NOS 8413320"
+  std::string source;      // the data's source, short
+  std::string licence;     // the terms of use, short
+  std::optional<int> flood_direction, ebb_direction;  // degrees true, currents
+  // A subordinate station predicted from its reference by the offsets.
+  std::optional<SubordinateOffsets> offsets;
+  std::string reference_name;  // its reference station's whole name
+  std::string reference_key;   // and key ("#38")
+};
+
+// A catalogue record made ready to predict: the constants in the program's
+// layout (a subordinate record's are its reference station's) and its
+// details.
+struct RecordStation {
+  Station station;
+  StationDetails details;
+};
+
+// The key a record is named by on the command line: "#" and its index, or
+// for a record of a catalogue with identifiers of its own "#" and that
+// ("#noaa/8413320").
+std::string record_key(const Record& record);
+
+// The station of a record, nothing written. The constants follow the import's
+// conversion rules (when: the instant whose year's standard time gives the
+// time zone). Throws ImportError (Unconvertible) when the record (or a
+// subordinate's reference) cannot be converted.
+RecordStation record_station(const Catalog& catalog, const Record& record,
+                             std::chrono::sys_seconds when = std::chrono::floor<std::chrono::seconds>(
+                                 std::chrono::system_clock::now()));
+
+// The details a station file gives: its name (name: the name line's, as
+// UTF-8), the zone its
+// comments line records ("TZ=AMERICA/NEW_YORK", as an import writes it, read
+// in any letter case), and the zero that its notes name ("Z0 = MSL ABOVE
+// MLLW" names MLLW, with MSL at Z0).
+StationDetails file_details(const Station& station, std::string name);
+
+// The zone name a comments line records ("TZ=..."), as the system's database
+// spells it; empty when there is none or the database lacks it.
+std::string recorded_zone(std::string_view comments);
+
+// How a name on the command line finds a record: "#807" its index (a form no
+// file name on the command line takes; with bare_index also "807"), else the
+// whole name (letter case and accents free), else the words of the name, in
+// any order. With several records fitting the words, a reference one among
+// subordinate ones is that one when prefer_harmonic.
+struct RecordMatch {
+  int index = -1;                // the record found, else -1
+  std::vector<int> candidates;   // the records fitting when several do (reference ones first)
+  std::string problem;           // why none was found (empty when one was or several fit)
+};
+struct MatchRules {
+  bool bare_index = false;
+  bool prefer_harmonic = false;
+};
+RecordMatch match_record(const Catalog& catalog, std::string_view text, MatchRules rules = {});
+
+// The lines that name the candidates of a match, at most shown of them and
+// then "and N more": "#74  Boston, Boston Harbor, Massachusetts (tide)".
+std::vector<std::string> candidate_lines(const Catalog& catalog, const std::vector<int>& candidates, size_t shown = 10);
+
+// Whether a command-line name is a record's key ("#807").
+bool is_record_key(std::string_view text);
+
+}  // namespace catalog
