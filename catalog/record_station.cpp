@@ -169,7 +169,7 @@ RecordMatch match_record(const Catalog& catalog, std::string_view text, MatchRul
   // "#noaa/8413320": a record of a catalogue with identifiers of its own.
   if (text.size() > 1 && text[0] == '#' && !is_record_key(text)) {
     m.index = catalog.find_world_id(text.substr(1));
-    if (m.index < 0) m.problem = "there is no station " + std::string(text) + " in the catalogue";
+    if (m.index < 0) m.problem = "there is no world station " + std::string(text) + " in the catalogue";
     return m;
   }
   const bool bare = rules.bare_index && !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;

@@ -256,7 +256,7 @@ TEST_F(WorldCatalogTest, ANoaaStationInBothIsListedOnceFromTheTcdFileAndReachabl
   EXPECT_NE(by_id.out.find("Source: #noaa/8413320, public domain"), std::string::npos) << by_id.out;
   const std::vector<std::string> file = catalog_tests::lines_of(catalog_tests::read_text(folder.path() / "BARWORLD.TD4"));
   ASSERT_GE(file.size(), 3u);
-  EXPECT_EQ(file[1], "\"NOAA 8413320; PUBLIC DOMAIN; US NATIONAL OCEANIC AND ATMOSPHERIC ADMINISTRATION\"");
+  EXPECT_EQ(file[1], "\"NOAA 8413320; Z0 = MSL ABOVE MLLW; PUBLIC DOMAIN\"");
   EXPECT_NE(file[2].find("#NOAA/8413320"), std::string::npos) << file[2];
 
   // With --catalog naming the world database, the world's record is found
@@ -285,7 +285,7 @@ TEST_F(WorldCatalogTest, ImportsAreInMetresUnlessFeetAndCarryTheirLicence) {
   const auto f = catalog_tests::lines_of(catalog_tests::read_text(folder.path() / "BRESTFT.TD4"));
   ASSERT_GE(m.size(), 6u);
   ASSERT_GE(f.size(), 6u);
-  EXPECT_EQ(m[1], "\"TICON BREST-822-FRA-UHSLC_FD; CC BY 4.0; TICON-4\"");
+  EXPECT_EQ(m[1], "\"TICON BREST-822-FRA-UHSLC_FD; Z0 = MSL ABOVE LAT; CC BY 4.0; TICON-4\"");
   EXPECT_EQ(m[3].substr(0, 6), "METRIC");
   EXPECT_EQ(f[3].substr(0, 7), "ENGLISH");
   EXPECT_EQ(m[4], "Z0        3.7810");
