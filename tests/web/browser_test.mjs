@@ -85,7 +85,7 @@ try {
     // The links to the same as data.
     const csv = await page.$eval("#csv", (a) => a.href);
     const text = await (await fetch(csv)).text();
-    assert.match(text, /^station,time,kind,value,units\nBOSTON.TD4,2027-01-01T05:52:02-05:00,high,9.715,ft\n/);
+    assert.match(text, /^station,time,kind,value,units,datum\nBOSTON.TD4,2027-01-01T05:52:02-05:00,high,9.715,ft,MLLW\n/);
     assert.match(await (await fetch(await page.$eval("#ics", (a) => a.href))).text(), /^BEGIN:VCALENDAR\r\n/);
     assert.deepEqual(page.outside, []);
     await page.screenshot({ path: join(shots, "station-desktop.png"), fullPage: true });
