@@ -22,8 +22,9 @@ class TimedCache {
       : lifetime_(lifetime), max_per_shard_(std::max<std::size_t>(1, max_entries / kShards)) {}
 
   // The value of the key: the cached one while it lives, else made by make()
-  // (outside the lock) and kept.
+  // (outside the lock) and kept. A cache of no lifetime keeps nothing.
   std::shared_ptr<const Value> get(const std::string& key, const std::function<Value()>& make) {
+    if (lifetime_.count() <= 0) return std::make_shared<const Value>(make());
     Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
     const Clock::time_point now = Clock::now();
     {

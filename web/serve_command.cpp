@@ -50,6 +50,12 @@ void ServeCommand::add_options(CLI::App& app) {
                         ->type_name("SECONDS")
                         ->check(CLI::Range(0.1, 3600.0))
                         ->needs(serve_option_);
+  cache_option_ = app.add_option("--cache", cache_seconds_,
+                                 "With --serve: the seconds a computed report is kept for the same request "
+                                 "(default 60; 0 keeps none)")
+                      ->type_name("SECONDS")
+                      ->check(CLI::Range(0.0, 86400.0))
+                      ->needs(serve_option_);
   stations_option_ = app.add_option("--stations", stations_,
                                     "With --serve: the folder of the station files to serve (default the "
                                     "installed stations)")
@@ -85,7 +91,8 @@ int ServeCommand::run(const cli::Shared& shared, std::ostream& out, std::ostream
     err << "korvel: no harmonics database (" << e.what() << "): serving the bundled stations only\n";
   }
   const std::unique_ptr<Directory> directory = Directory::load(stations_option_->count() > 0 ? std::filesystem::path(stations_) : reports::stations_folder(), harmonics);
-  const Site site(*directory, assets_folder());
+  const Site site(*directory, assets_folder(),
+                  std::chrono::milliseconds(static_cast<long long>(cache_seconds_ * 1000)));
 
   ServerLimits limits;
   limits.request_deadline = std::chrono::milliseconds(static_cast<long long>(request_timeout_ * 1000));

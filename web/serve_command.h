@@ -32,8 +32,9 @@ class ServeCommand : public cli::CommandSet {
   std::string serve_, stations_;
   bool quiet_ = false;
   double request_timeout_ = 10;
+  double cache_seconds_ = 60;
   int workers_ = 256;
-  CLI::Option *serve_option_ = nullptr, *stations_option_ = nullptr, *quiet_option_ = nullptr, *timeout_option_ = nullptr,
+  CLI::Option *serve_option_ = nullptr, *stations_option_ = nullptr, *quiet_option_ = nullptr, *timeout_option_ = nullptr, *cache_option_ = nullptr,
               *workers_option_ = nullptr;
 };
 

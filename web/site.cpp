@@ -220,7 +220,8 @@ std::string http_date(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-Site::Site(const Directory& directory, const fs::path& assets) : directory_(directory) {
+Site::Site(const Directory& directory, const fs::path& assets, std::chrono::milliseconds cache)
+    : directory_(directory), reports_(cache, 4096), curves_(cache, 1024) {
   started_ = http_date(std::chrono::system_clock::now());
   std::error_code ec;
   for (const char* name : {"style.css", "app.js", "openapi.json"}) {

@@ -34,7 +34,9 @@ class Site {
  public:
   // assets: the folder of the style sheet, the script, the OpenAPI
   // document and the map's land (node_modules/world-atlas/land-110m.json).
-  Site(const Directory& directory, const std::filesystem::path& assets);
+  // cache: how long a computed report or curve is kept (0: not at all).
+  Site(const Directory& directory, const std::filesystem::path& assets,
+       std::chrono::milliseconds cache = std::chrono::seconds(60));
 
   // The answer to a GET (or HEAD, or OPTIONS) of the target, with the
   // request's If-None-Match and If-Modified-Since (empty when absent).
@@ -49,8 +51,8 @@ class Site {
   std::string map_;
   std::string started_;  // the HTTP date the station list was read
   // Reports and curves computed in the last minute, by what determines them.
-  mutable TimedCache<Answer> reports_{std::chrono::seconds(60), 4096};
-  mutable TimedCache<std::string> curves_{std::chrono::seconds(60), 1024};
+  mutable TimedCache<Answer> reports_;
+  mutable TimedCache<std::string> curves_;
 };
 
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
