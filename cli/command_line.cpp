@@ -21,7 +21,7 @@ constexpr const char* kExamples =
     "  korvel BOSTON.TD4                   start it on a station file\n";
 
 // The --format names, in the order of the enumeration.
-constexpr const char* kFormatNames[] = {"print", "text", "csv", "json", "svg", "png", "ics"};
+constexpr const char* kFormatNames[] = {"print", "text", "csv", "json", "svg", "png", "ics", "pdf"};
 
 constexpr const char* kStatus = "\nExit status: 0 done, 1 failed, 2 usage error.";
 

@@ -26,7 +26,7 @@ inline constexpr int kStatusUsage = 2;
 // Output of --format: the menu's printed bytes, readable text (a table),
 // CSV with a header row, JSON, an SVG or PNG picture. Each command says
 // which it takes.
-enum class Format { Print, Text, Csv, Json, Svg, Png, Ics };
+enum class Format { Print, Text, Csv, Json, Svg, Png, Ics, Pdf };
 
 // The name of a format as --format takes it ("csv").
 const char* format_name(Format format);

@@ -99,7 +99,8 @@ std::string answers(const Job& job) {
       return keys + given_time_field(job) + "\nQ\n";
     }
     case Report::Now:
-    case Report::Events: break;
+    case Report::Events:
+    case Report::Month: break;
   }
   throw std::logic_error("the value now has no printed form");
 }
@@ -113,7 +114,8 @@ void run_report(Program& P, Report report) {
     case Report::Extremes: EXTSRCH(P); return;
     case Report::Factors: CONDSP(P); return;
     case Report::Now:
-    case Report::Events: break;
+    case Report::Events:
+    case Report::Month: break;
   }
   throw std::logic_error("the value now has no printed form");
 }

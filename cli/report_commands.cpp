@@ -21,6 +21,7 @@
 #include "console/system_date.h"
 #include "cli/event_formats.h"
 #include "cli/formats.h"
+#include "cli/month_formats.h"
 #include "cli/printed.h"
 #include "cli/station_lookup.h"
 #include "korvel/report_io.h"
@@ -95,6 +96,7 @@ std::optional<Format> format_of_extension(const std::string& file) {
   if (ext == ".svg") return Format::Svg;
   if (ext == ".png") return Format::Png;
   if (ext == ".ics") return Format::Ics;
+  if (ext == ".pdf") return Format::Pdf;
   return std::nullopt;
 }
 
@@ -165,12 +167,16 @@ Piece make_piece(const Job& job, Format format) {
       case Format::Text:
         piece.text = job.report == Report::Now      ? now_text(job, compute(job))
                      : job.report == Report::Events ? events_text(job, compute(job).rows)
+                     : job.report == Report::Month  ? month_text(job, compute(job).rows)
                                                     : printed_as_text(printed_report(job));
         break;
       case Format::Ics: piece.rows = compute(job).rows; break;
       case Format::Csv: piece.text = csv_lines(job, compute(job)); break;
       case Format::Json: piece.doc = json_report(job, compute(job)); break;
-      case Format::Svg: piece.text = picture_bytes(job, false); break;
+      case Format::Svg:
+        piece.text = job.report == Report::Month ? month_svg(job, compute(job).rows) : picture_bytes(job, false);
+        break;
+      case Format::Pdf: piece.text = month_pdf(job, compute(job).rows); break;
       case Format::Png: piece.text = picture_bytes(job, true); break;
     }
   } catch (const con::Failure& f) {
@@ -240,6 +246,7 @@ const char* report_option(Report report) {
     case Report::Factors: return "--factors";
     case Report::Plot: return "--plot";
     case Report::Events: return "--events";
+    case Report::Month: return "--month";
     case Report::Now: break;
   }
   return "--now";
@@ -279,7 +286,7 @@ struct ReportCommands::Plan {
 };
 
 std::vector<std::string> ReportCommands::commands() const {
-  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now", "--events"};
+  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now", "--events", "--month"};
 }
 
 std::string ReportCommands::examples() const {
@@ -311,9 +318,16 @@ void ReportCommands::add_options(CLI::App& app) {
   flag(Report::Events, "--events", events_,
        "Report: the highs and lows, slack water, the --crossing levels, sunrise and sunset, moonrise and moonset "
        "and the moon's phases, each to the second (text, csv, json or ics)");
-  slack_option_ = app.add_flag("--slack", slack_, "With --highs-lows: slack water at a current station too");
-  sun_option_ = app.add_flag("--sun", sun_, "With --highs-lows: sunrise and sunset too");
-  moon_option_ = app.add_flag("--moon", moon_, "With --highs-lows: moonrise, moonset and the moon's phases too");
+  month_option_ = app.add_option("--month", month_,
+                                 "Report: a tide calendar of the month YYYY-MM (default this month; with --from "
+                                 "and --to every month they touch), a box a day, as text, svg or pdf")
+                      ->type_name("[YYYY-MM]")
+                      ->expected(0, 1);
+  reports_.push_back({Report::Month, month_option_});
+  slack_option_ = app.add_flag("--slack", slack_, "With --highs-lows or --month: slack water at a current station too");
+  sun_option_ = app.add_flag("--sun", sun_, "With --highs-lows or --month: sunrise and sunset too");
+  moon_option_ = app.add_flag("--moon", moon_,
+                              "With --highs-lows or --month: moonrise, moonset and the moon's phases too (--month: the phases)");
   crossing_option_ = app.add_option("--crossing", crossings_,
                                     "With --events or --highs-lows: the times the water rises or falls through "
                                     "LEVEL (the report's units above its datum), with --plot marked on the curve; "
@@ -377,7 +391,10 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
   p.format = shared.format;
   if (!shared.format_given && out_option_->count() > 0)
     p.format = format_of_extension(out_).value_or(Format::Text);
-  if ((p.format == Format::Svg || p.format == Format::Png) && r != Report::Plot)
+  if (p.format == Format::Pdf && r != Report::Month) throw UsageError("--format pdf goes with --month");
+  if (r == Report::Month && p.format != Format::Text && p.format != Format::Svg && p.format != Format::Pdf)
+    throw UsageError("--month is a calendar: give text, svg or pdf");
+  if ((p.format == Format::Svg || p.format == Format::Png) && r != Report::Plot && r != Report::Month)
     throw UsageError(std::string("--format ") + cli::format_name(p.format) + " goes with --plot");
   if (p.format == Format::Ics && r != Report::Events && r != Report::HighsLows)
     throw UsageError("--format ics goes with --events or --highs-lows");
@@ -405,7 +422,8 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     throw UsageError("give one of --dst, --utc, --standard-time and --tz");
   for (CLI::Option* extra : {slack_option_, sun_option_, moon_option_}) {
     if (extra->count() == 0) continue;
-    if (r != Report::HighsLows) throw goes_with(extra->get_name(), "--highs-lows (--events has them all)");
+    if (r != Report::HighsLows && r != Report::Month)
+      throw goes_with(extra->get_name(), "--highs-lows or --month (--events has them all)");
   }
   if (crossing_option_->count() > 0 && r != Report::HighsLows && r != Report::Events && r != Report::Plot)
     throw goes_with("--crossing", "--events, --highs-lows or --plot");
@@ -506,6 +524,36 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
       throw UsageError("--to " + (to_option_->count() > 0 ? to_ : std::string()) + " is before the first date " +
                        iso_date(job.start));
   }
+  if (r == Report::Month) {
+    // Whole months: the one named, else those the range touches (this
+    // month without --from and --to).
+    if (!month_.empty()) {
+      if (from_option_->count() > 0 || to_option_->count() > 0)
+        throw UsageError("--month " + month_ + " names its month: give no --from or --to");
+      int y = 0, m = 0;
+      char tail = 0;
+      if (month_.size() != 7 || std::sscanf(month_.c_str(), "%4d-%2d%c", &y, &m, &tail) != 2 || m < 1 || m > 12 ||
+          y < 1 || month_[4] != '-')
+        throw UsageError("--month " + month_ + ": not a month YYYY-MM");
+      job.start = date_option("--month", month_ + "-01", calendar);
+    } else if (to_option_->count() == 0) {
+      job.end = job.start;
+    }
+    const auto first_of = [](DATEREC d) {
+      d.DA = 1;
+      DATETOJD(d);
+      return d;
+    };
+    job.start = first_of(job.start);
+    DATEREC last = month_.empty() ? job.end : job.start;
+    last.MO = static_cast<int16_t>(last.MO + 1);
+    last.DA = 1;
+    DATETOJD(last);
+    last.JD -= 1;
+    JDTODATE(last);
+    job.end = last;
+    if (job.end.JD - job.start.JD > 366 * 3) throw UsageError("--month: at most three years of months at a time");
+  }
 
   if (r == Report::Plot) {
     const double days = job.end.JD + 1 - job.start.JD;
@@ -553,7 +601,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
 
   // The formats that tell times in the station's own zone by default.
   const bool printed_layout = (p.format == Format::Print || p.format == Format::Text) && p.report != Report::Now &&
-                              p.report != Report::Events;
+                              p.report != Report::Events && p.report != Report::Month;
   const bool own_zone = !printed_layout;
   std::vector<Job> jobs;
   for (const StationFile& f : files) {

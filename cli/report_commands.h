@@ -47,6 +47,8 @@ class ReportCommands : public cli::CommandSet {
   std::vector<ReportOption> reports_;
   bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false,
        events_ = false;
+  std::string month_;
+  CLI::Option* month_option_ = nullptr;
   bool slack_ = false, sun_ = false, moon_ = false;
   std::vector<std::string> crossings_;
   CLI::Option *slack_option_ = nullptr, *sun_option_ = nullptr, *moon_option_ = nullptr,

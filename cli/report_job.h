@@ -24,6 +24,7 @@ enum class Report {
   Plot,       // C; or a picture
   Now,        // the value now and the next high and low (no menu command)
   Events,     // the highs and lows with slack water, level crossings, sun and moon (no menu command)
+  Month,      // a tide calendar, a page a month (no menu command)
 };
 
 // The events a report lists.

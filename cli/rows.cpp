@@ -394,7 +394,8 @@ std::vector<Factor> factors(const Job& job) {
 std::vector<Row> rows_of(const Job& job) {
   switch (job.report) {
     case Report::HighsLows: return job.events.any_besides_extremes() ? event_rows(job) : highs_lows(job);
-    case Report::Events: return event_rows(job);
+    case Report::Events:
+    case Report::Month: return event_rows(job);
     case Report::Extremes: return extreme_records(job);
     case Report::Hourly: return hourly_values(job);
     case Report::At: return given_values(job);

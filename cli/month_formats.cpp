@@ -1,0 +1,220 @@
+#include "cli/month_formats.h"
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "cli/formats.h"
+#include "cli/times.h"
+#include "picture/calendar.h"
+
+namespace reports {
+
+namespace {
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+// One day of the calendar: its entries, each a short line.
+struct Day {
+  std::vector<std::string> lines;
+};
+
+struct Month {
+  int year = 0, month = 0;
+  int first_weekday = 0;  // of the 1st, 0 Sunday
+  int days = 0;
+  std::map<int, Day> by_day;
+};
+
+bool wide(const Job& job) { return job.events.slack || job.events.sun || job.events.moon; }
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+long long days_from_civil(int y, int m, int d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+int days_in(int y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+std::string hhmm(const std::string& iso, bool colon) {
+  return colon ? iso.substr(11, 5) : iso.substr(11, 2) + iso.substr(14, 2);
+}
+
+// The months of the range with each day's lines, in the clock's civil
+// time: the minute the event rounds to (the calendar's times are minutes).
+std::vector<Month> months_of(const Job& job, const std::vector<Row>& rows) {
+  const Date first{job.start.YR, job.start.MO, 1};
+  const Date last{job.end.YR, job.end.MO, 1};
+  std::vector<Month> months;
+  for (int y = first.year, m = first.month; y < last.year || (y == last.year && m <= last.month);) {
+    Month mo;
+    mo.year = y;
+    mo.month = m;
+    mo.days = days_in(y, m);
+    mo.first_weekday = static_cast<int>(((days_from_civil(y, m, 1) % 7) + 7 + 4) % 7);  // 1970-01-01 a Thursday
+    months.push_back(mo);
+    if (++m > 12) {
+      m = 1;
+      ++y;
+    }
+  }
+  const Station st = report_station(job);
+  const bool big = wide(job);
+  const int decimals = 1;
+  std::map<int, std::string> sun_rise;  // by month index * 100 + day: the sunrise waiting for its sunset
+  for (const Row& r : rows) {
+    // Rounded to the minute first, so that the day is that of the time shown.
+    const double minute = std::round(r.instant / 60.0) * 60.0;
+    const std::string iso = iso_time(minute, job.clock.offset_at(minute), job.start.CAL);
+    const int y = std::stoi(iso.substr(0, 4)), m = std::stoi(iso.substr(5, 2)), d = std::stoi(iso.substr(8, 2));
+    Month* mo = nullptr;
+    for (Month& candidate : months)
+      if (candidate.year == y && candidate.month == m) mo = &candidate;
+    if (!mo) continue;
+    Day& day = mo->by_day[d];
+    const std::string value = cli::number(decimals == 1 ? "%5.1f" : "%5.2f", r.value);
+    const auto entry = [&](const char* letter, const char* word) {
+      day.lines.push_back(big ? std::string(word) + " " + hhmm(iso, true) + " " + value
+                              : std::string(letter) + hhmm(iso, false) + value);
+    };
+    switch (r.kind) {
+      case Kind::High: entry("H", "High "); break;
+      case Kind::Low: entry("L", "Low  "); break;
+      case Kind::Flood: entry("F", "Flood"); break;
+      case Kind::Ebb: entry("E", "Ebb  "); break;
+      case Kind::SlackBeforeFlood: day.lines.push_back("Slack " + hhmm(iso, true) + " flood"); break;
+      case Kind::SlackBeforeEbb: day.lines.push_back("Slack " + hhmm(iso, true) + " ebb"); break;
+      case Kind::Sunrise: day.lines.push_back("Sunrise " + hhmm(iso, true)); break;
+      case Kind::Sunset: day.lines.push_back("Sunset  " + hhmm(iso, true)); break;
+      case Kind::NewMoon: day.lines.push_back("New moon " + hhmm(iso, true)); break;
+      case Kind::FirstQuarter: day.lines.push_back("1st qtr  " + hhmm(iso, true)); break;
+      case Kind::FullMoon: day.lines.push_back("Full moon " + hhmm(iso, true)); break;
+      case Kind::LastQuarter: day.lines.push_back("Last qtr " + hhmm(iso, true)); break;
+      case Kind::PolarDay: day.lines.push_back("Sun up all day"); break;
+      case Kind::PolarNight: day.lines.push_back("Sun down all day"); break;
+      default: break;
+    }
+  }
+  return months;
+}
+
+std::string padded(const std::string& s, size_t width) {
+  return s.size() >= width ? s.substr(0, width) : s + std::string(width - s.size(), ' ');
+}
+
+std::string centred(const std::string& s, size_t width) {
+  if (s.size() >= width) return s.substr(0, width);
+  const size_t left = (width - s.size()) / 2;
+  return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
+}
+
+std::string heading_of(const Job& job) {
+  const Station st = report_station(job);
+  return station_name(st) + " (" + job.file + ")";
+}
+
+std::string legend_of(const Job& job) {
+  const Station st = report_station(job);
+  const std::string what = st.KTIDTYP == 0 ? "H high, L low, heights in " + units_of(st) + " above the datum"
+                                           : "F maximum flood, E maximum ebb, in knots";
+  if (wide(job)) {
+    return "Times " + job.clock.label() + "; " +
+           (st.KTIDTYP == 0 ? "heights in " + units_of(st) + " above the datum"
+                            : std::string("currents in knots, flood positive; slack water before flood or ebb"));
+  }
+  return "Times " + job.clock.label() + "; " + what;
+}
+
+}  // namespace
+
+std::string month_text(const Job& job, const std::vector<Row>& rows) {
+  const bool big = wide(job);
+  const size_t inner = big ? 17 : 10;
+  const size_t width = 7 * (inner + 1) + 1;
+  std::string out;
+  const std::string rule = [&] {
+    std::string r;
+    for (int c = 0; c < 7; ++c) r += "+" + std::string(inner, '-');
+    return r + "+\n";
+  }();
+  bool first = true;
+  for (const Month& mo : months_of(job, rows)) {
+    if (!first) out += "\n";
+    first = false;
+    const std::string title = std::string(kMonthNames[mo.month - 1]) + " " + std::to_string(mo.year);
+    const std::string heading = heading_of(job);
+    out += padded(heading, width - title.size() - 1) + " " + title + "\n";
+    out += legend_of(job) + "\n";
+    out += rule;
+    for (int c = 0; c < 7; ++c) out += "|" + centred(kWeekdays[c], inner);
+    out += "|\n" + rule;
+    int day = 1 - mo.first_weekday;
+    while (day <= mo.days) {
+      // A week: the day numbers, then as many lines as its fullest day.
+      size_t lines = 0;
+      for (int c = 0; c < 7; ++c) {
+        const auto it = mo.by_day.find(day + c);
+        if (it != mo.by_day.end()) lines = std::max(lines, it->second.lines.size());
+      }
+      for (size_t line = 0; line <= lines; ++line) {
+        for (int c = 0; c < 7; ++c) {
+          const int d = day + c;
+          std::string cell;
+          if (d >= 1 && d <= mo.days) {
+            if (line == 0) {
+              cell = std::to_string(d);
+            } else {
+              const auto it = mo.by_day.find(d);
+              if (it != mo.by_day.end() && line - 1 < it->second.lines.size()) cell = it->second.lines[line - 1];
+            }
+          }
+          out += "|" + padded(cell, inner);
+        }
+        out += "|\n";
+      }
+      out += rule;
+      day += 7;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<picture::CalendarMonth> calendar_months(const Job& job, const std::vector<Row>& rows) {
+  std::vector<picture::CalendarMonth> out;
+  for (const Month& mo : months_of(job, rows)) {
+    picture::CalendarMonth c;
+    c.heading = heading_of(job);
+    c.title = std::string(kMonthNames[mo.month - 1]) + " " + std::to_string(mo.year);
+    c.legend = legend_of(job);
+    c.first_weekday = mo.first_weekday;
+    c.days = mo.days;
+    for (const auto& [d, day] : mo.by_day) c.lines[d] = day.lines;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string month_svg(const Job& job, const std::vector<Row>& rows) {
+  return picture::calendar_svg(calendar_months(job, rows).front());
+}
+
+std::string month_pdf(const Job& job, const std::vector<Row>& rows) {
+  return picture::calendar_pdf(calendar_months(job, rows));
+}
+
+}  // namespace reports

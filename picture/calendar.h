@@ -1,0 +1,26 @@
+// A tide calendar drawn as pages: a month a page, a box a day with its
+// lines (the highs and lows, and whatever else the caller gives), as an SVG
+// picture (one month) or a PDF document (a page each). Knows nothing of
+// tides: the caller writes the lines.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace picture {
+
+struct CalendarMonth {
+  std::string heading;  // the station, at the top left
+  std::string title;    // "January 2027"
+  std::string legend;   // what the lines mean, under the heading
+  int first_weekday = 0;  // of the 1st: 0 Sunday
+  int days = 0;
+  std::map<int, std::vector<std::string>> lines;  // by day of the month
+};
+
+// The first month as an SVG picture of 1100 x 850 pixels.
+std::string calendar_svg(const CalendarMonth& month);
+// Every month as a page of a PDF document, US letter landscape.
+std::string calendar_pdf(const std::vector<CalendarMonth>& months);
+
+}  // namespace picture
