@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <stdexcept>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -144,3 +146,44 @@ void BM_ThirtyStationsYearInOneCallAgainstThirtyCalls(benchmark::State& state) {
 BENCHMARK(BM_ThirtyStationsYearInOneCallAgainstThirtyCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// A year of highs and lows at Bar Harbor as whole processes of the program:
+// from its catalogue record (read and predicted in memory) against its
+// imported station file, with the cost of opening the catalogue alone
+// (a name search) beside them. The record's run should cost at most 1.1
+// times the file's plus the opening.
+void BM_RecordAgainstItsImportedFilePlusOpeningTheCatalogue(benchmark::State& state) {
+  const std::string tcd = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
+  if (!std::filesystem::exists(tcd)) {
+    state.SkipWithError("needs the TCD file of Debian's xtide-data");
+    return;
+  }
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvel-bench-record";
+  std::filesystem::create_directories(folder);
+  const std::string in_folder = "cd '" + folder.string() + "' && '" + KORVEL_BINARY + "' --catalog '" + tcd + "' ";
+  const auto run = [&](const std::string& args) {
+    if (std::system((in_folder + args + " > /dev/null 2>&1").c_str()) != 0)
+      throw std::runtime_error("korvel failed: " + args);
+  };
+  run("--import '#38' --replace");
+  const std::string year = " --highs-lows --from 2027-01-01 --to 2027-12-31 --format csv";
+  double record = 0, file = 0, opening = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    run("'#38'" + year);
+    record += seconds_since(t0);
+    t0 = Clock::now();
+    run("BARHARBO.TD4" + year);
+    file += seconds_since(t0);
+    t0 = Clock::now();
+    run("--find 'bar harbor' --harmonic");
+    opening += seconds_since(t0);
+  }
+  std::filesystem::remove_all(folder);
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["record_seconds"] = record / runs;
+  state.counters["file_seconds"] = file / runs;
+  state.counters["opening_seconds"] = opening / runs;
+  state.counters["record_over_file_plus_opening"] = record / (file + opening);
+}
+BENCHMARK(BM_RecordAgainstItsImportedFilePlusOpeningTheCatalogue)->Unit(benchmark::kMillisecond)->Iterations(10);

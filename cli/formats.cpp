@@ -82,10 +82,10 @@ json station_json(const Job& job, const Station& st) {
                         {"low_minutes", o.low_minutes},
                         {"slack_flood_minutes", minutes(o.slack_flood_minutes)},
                         {"slack_ebb_minutes", minutes(o.slack_ebb_minutes)},
-                        {"high_ratio", o.high_ratio},
-                        {"low_ratio", o.low_ratio},
-                        {"high_add", o.high_add},
-                        {"low_add", o.low_add}};
+                        {"high_ratio", rounded(o.high_ratio, 4)},
+                        {"low_ratio", rounded(o.low_ratio, 4)},
+                        {"high_add", rounded(o.high_add, 4)},
+                        {"low_add", rounded(o.low_add, 4)}};
   }
   return j;
 }
@@ -202,6 +202,9 @@ json json_report(const Job& job, const Result& result) {
       row["acceleration"] = rounded(r.acceleration, kValueDecimals);
     }
     if (job.report == Report::Now && i == 0) row["state"] = state_of(st, r);
+    // At a subordinate station a value between extremes is interpolated
+    // between its shifted extremes, not computed from constants.
+    if (job.details.offsets && r.kind == Kind::Value) row["interpolated"] = true;
     rows.push_back(row);
   }
   j["rows"] = rows;

@@ -617,6 +617,19 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
       continue;
     }
     job.path = f.record ? job.details.key : f.path.string();
+    if (job.details.offsets) {
+      // Predicted by the offset method: there are no constants of its own.
+      const char* refused = p.report == Report::Extremes  ? "--extremes"
+                            : p.report == Report::Factors ? "--factors"
+                            : p.report == Report::Events  ? "--events"
+                            : (p.report != Report::Now && (p.format == Format::Print || p.format == Format::Text))
+                                ? "--format print and text"
+                                : nullptr;
+      if (refused)
+        throw UsageError(job.file + " is a subordinate station, predicted from " + job.details.reference_name +
+                         " by its offsets; " + refused +
+                         " need harmonic constants: give --format csv or json, or --import it");
+    }
     if (datum_option_->count() > 0) {
       try {
         apply_datum(job, datum_);

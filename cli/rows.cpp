@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/numbers.h"
+#include "catalog/offset_method.h"
 #include "engine/evaluation.h"
 #include "engine/finder.h"
 #include "engine/records.h"
@@ -182,6 +183,98 @@ double frame_jd_of_civil(const Job& job, double jd) {
   return jd + static_cast<double>(job.clock.frame_offset() - offset) / kSecondsPerDay;
 }
 
+namespace {
+
+// The days before and after a subordinate station's range over which its
+// reference's events are found: more than the largest time offset.
+constexpr int kOffsetMarginDays = 2;
+
+DATEREC days_from(DATEREC d, int days) {
+  d.DA = static_cast<int16_t>(d.DA + days);
+  DATETOJD(d);
+  return d;
+}
+
+// The subordinate's offsets in the report's units (its additions are in
+// the record's, feet, where --metric gives metres).
+catalog::SubordinateOffsets report_offsets(const Job& job) {
+  catalog::SubordinateOffsets o = *job.details.offsets;
+  if (job.metric && job.station.KTIDTYP == 0 && job.station.UNITS != "METRIC") {
+    constexpr double kFeetToMetres = 0.3048;
+    o.high_add *= kFeetToMetres;
+    o.low_add *= kFeetToMetres;
+  }
+  return o;
+}
+
+Kind kind_of_event(const Station& st, catalog::EventKind k) {
+  return extreme_kind(st, k == catalog::EventKind::High ? -1 : +1);
+}
+
+bool is_extreme(const catalog::Event& e) {
+  return e.kind == catalog::EventKind::High || e.kind == catalog::EventKind::Low;
+}
+
+// The values of the rows replaced by those interpolated between the events.
+std::vector<Row> interpolated(const std::vector<catalog::Event>& events, std::vector<Row> rows) {
+  for (Row& r : rows) {
+    const std::optional<catalog::Interpolated> v = catalog::interpolate(events, r.instant);
+    r.value = v ? v->value : std::nan("");
+    r.rate = v ? v->rate : std::nan("");
+    r.acceleration = v ? v->acceleration : std::nan("");
+  }
+  return rows;
+}
+
+// The job at its reference station: the same constants, without offsets.
+Job reference_job(const Job& job) {
+  Job ref = job;
+  ref.details.offsets.reset();
+  return ref;
+}
+
+}  // namespace
+
+std::vector<catalog::Event> reference_events(const Job& job) {
+  Job ref = reference_job(job);
+  ref.start = days_from(job.start, -kOffsetMarginDays);
+  ref.end = days_from(job.end, kOffsetMarginDays);
+  ref.clock = job.clock;
+  const Station st = report_station(ref);
+  std::vector<catalog::Event> events;
+  for (const Row& r : highs_lows(ref)) {
+    const bool high = r.kind == Kind::High || r.kind == Kind::Flood;
+    events.push_back({r.instant, high ? catalog::EventKind::High : catalog::EventKind::Low, r.value});
+  }
+  if (st.KTIDTYP == 0) return events;
+  // A current's slacks: where it turns between a flood and an ebb, found by
+  // halving the interval to a tenth of a second.
+  Prepared p(ref);
+  const auto value_at = [&](double instant) {
+    p.evaluate((ref.clock.frame_jd(instant) - p.DCUR.JD) * 24.0);
+    return p.E.HRES[1];
+  };
+  std::vector<catalog::Event> with_slacks;
+  for (size_t i = 0; i < events.size(); ++i) {
+    with_slacks.push_back(events[i]);
+    if (i + 1 == events.size()) break;
+    const catalog::Event &a = events[i], &b = events[i + 1];
+    if ((a.value > 0) == (b.value > 0)) continue;
+    double lo = a.instant, hi = b.instant;
+    const bool a_positive = a.value > 0;
+    while (hi - lo > 0.1) {
+      const double mid = (lo + hi) / 2;
+      ((value_at(mid) > 0) == a_positive ? lo : hi) = mid;
+    }
+    with_slacks.push_back({(lo + hi) / 2, a_positive ? catalog::EventKind::SlackEbb : catalog::EventKind::SlackFlood, 0});
+  }
+  return with_slacks;
+}
+
+std::vector<catalog::Event> subordinate_events(const Job& job) {
+  return catalog::offset_events(reference_events(job), report_offsets(job));
+}
+
 const char* kind_name(Kind kind) {
   switch (kind) {
     case Kind::High: return "high";
@@ -233,6 +326,18 @@ double range_end(const Job& job) { return job.clock.instant_of_frame(range_end_f
 
 std::vector<Row> highs_lows(const Job& job, std::uint64_t* evaluations) {
   const Station st = report_station(job);
+  if (job.details.offsets) {
+    // The subordinate's shifted extremes from the range's start to the first
+    // at or after its end.
+    const double from = job.clock.instant_of_frame(job.start.JD), until = range_end(job);
+    std::vector<Row> rows;
+    for (const catalog::Event& e : subordinate_events(job)) {
+      if (!is_extreme(e) || e.instant < from) continue;
+      rows.push_back({e.instant, kind_of_event(st, e.kind), e.value, 0, 0});
+      if (e.instant >= until) break;
+    }
+    return rows;
+  }
   const double end = range_end_frame(job);
   ExtremeSearch search(st, job.start,
                        {.end_jd = end,
@@ -285,6 +390,7 @@ std::vector<Row> extreme_records(const Job& job) {
 }
 
 std::vector<Row> hourly_values(const Job& job) {
+  if (job.details.offsets) return interpolated(subordinate_events(job), hourly_values(reference_job(job)));
   Prepared p(job);
   const double end = range_end_frame(job);
   std::vector<Row> rows;
@@ -298,6 +404,7 @@ std::vector<Row> hourly_values(const Job& job) {
 }
 
 std::vector<Row> given_values(const Job& job) {
+  if (job.details.offsets) return interpolated(subordinate_events(job), given_values(reference_job(job)));
   Prepared p(job);
   DATEREC date = job.at_date;
   int hour = job.at_hour;
@@ -312,6 +419,16 @@ std::vector<Row> given_values(const Job& job) {
 }
 
 std::vector<Row> now_rows(const Job& job) {
+  if (job.details.offsets) {
+    const Station st = report_station(job);
+    const std::vector<catalog::Event> events = subordinate_events(job);
+    std::vector<Row> rows = interpolated(events, {now_rows(reference_job(job)).front()});
+    for (const catalog::Event& e : events) {
+      if (rows.size() == 3) break;
+      if (is_extreme(e) && e.instant > rows.front().instant) rows.push_back({e.instant, kind_of_event(st, e.kind), e.value, 0, 0});
+    }
+    return rows;
+  }
   Prepared p(job);
   p.evaluate((job.at_date.JD - p.DCUR.JD) * 24.0 + job.at_hour + job.at_minutes / 60.0);
   std::vector<Row> rows = {row_at(job, p.jd(), Kind::Value, p.E.HRES)};
@@ -367,6 +484,7 @@ std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations) {
 }
 
 std::vector<Row> samples(const Job& job) {
+  if (job.details.offsets) return interpolated(subordinate_events(job), samples(reference_job(job)));
   Prepared p(job);
   const double end = range_end_frame(job);
   const double step = job.sample_minutes / (24.0 * 60.0);  // days

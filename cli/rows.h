@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/offset_method.h"
 #include "cli/report_job.h"
 #include "engine/station.h"
 
@@ -91,6 +92,14 @@ std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations = nullptr
 std::vector<Row> samples(const Job& job);
 // Menu M: the factors of the station's constituents, in list order.
 std::vector<Factor> factors(const Job& job);
+
+// A subordinate station (job.details.offsets): its reference's events over
+// the range and two days either side (highs and lows, maximum floods and
+// ebbs, and at a current the slacks between them), and the subordinate's
+// events made from them by the offset method. The rows above come from
+// these at such a station, values between events interpolated.
+std::vector<catalog::Event> reference_events(const Job& job);
+std::vector<catalog::Event> subordinate_events(const Job& job);
 
 // The rows of the job's report (none for the factors).
 std::vector<Row> rows_of(const Job& job);
