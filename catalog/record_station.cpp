@@ -76,6 +76,12 @@ StationDetails record_details(const Catalog& catalog, const Record& r) {
   d.station_id = station_id(r);
   d.source = r.source;
   d.licence = !r.restriction.empty() ? r.restriction : r.legalese;
+  if (!r.world_id.empty()) {
+    // A world record's licence by its name, and whether it rules out
+    // commercial use.
+    d.licence = r.license + (r.commercial_use ? "" : " (non-commercial use only)");
+    d.attribution = r.attribution;
+  }
   if (r.kind != Kind::Tide) {
     d.flood_direction = direction(r.flood_direction);
     d.ebb_direction = direction(r.ebb_direction);

@@ -26,6 +26,7 @@ struct StationDetails {
   std::string station_id;  // "NOS 8413320"
   std::string source;      // the data's source, short
   std::string licence;     // the terms of use, short
+  std::string attribution; // the notice to show with a world station's data; empty for others
   std::optional<int> flood_direction, ebb_direction;  // degrees true, currents
   // A subordinate station predicted from its reference by the offsets.
   std::optional<SubordinateOffsets> offsets;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "catalog/sqlite.h"
@@ -287,16 +288,52 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
     // Highest first.
     for (Record& r : out.records)
       std::stable_sort(r.datums.begin(), r.datums.end(), [](const Datum& a, const Datum& b) { return a.height > b.height; });
-    const auto add_references = [&](const char* select) {
-      Statement q(db, select);
-      while (q.step()) {
-        Record* r = record_for(q.integer(0));
-        const auto ref = record_of.find(q.integer(1));
-        if (r && ref != record_of.end()) r->reference = ref->second;
-      }
+    // A subordinate's reference and differences: a tide's time offsets and
+    // height ratios or additions (metres); a current's times of maximum
+    // flood and ebb and of the slacks, and its speed ratios.
+    const auto reference_of = [&](Statement& q) -> Record* {
+      Record* r = record_for(q.integer(0));
+      const auto ref = record_of.find(q.integer(1));
+      if (!r || ref == record_of.end()) return nullptr;
+      r->reference = ref->second;
+      return r;
     };
-    add_references("SELECT station_id, reference_id FROM station_offsets");
-    if (has_table(db, "korvel_current_offsets")) add_references("SELECT station_id, reference_id FROM korvel_current_offsets");
+    {
+      Statement q(db, "SELECT station_id, reference_id, height_type, height_high, height_low, time_high, time_low "
+                      "FROM station_offsets");
+      while (q.step()) {
+        Record* r = reference_of(q);
+        if (!r) continue;
+        SubordinateOffsets o;
+        o.high_minutes = static_cast<double>(q.integer(5));
+        o.low_minutes = static_cast<double>(q.integer(6));
+        if (q.text_view(2) == "ratio") {
+          o.high_ratio = q.real(3);
+          o.low_ratio = q.real(4);
+        } else {
+          o.high_add = q.real(3);
+          o.low_add = q.real(4);
+        }
+        r->offsets = o;
+      }
+    }
+    if (has_table(db, "korvel_current_offsets")) {
+      Statement q(db, "SELECT station_id, reference_id, slack_before_flood, slack_before_ebb, flood_time, ebb_time, "
+                      "flood_speed_ratio, ebb_speed_ratio FROM korvel_current_offsets");
+      const auto optional = [&](int i) { return q.is_null(i) ? std::nullopt : std::optional<double>(q.real(i)); };
+      while (q.step()) {
+        Record* r = reference_of(q);
+        if (!r) continue;
+        SubordinateOffsets o;
+        o.slack_flood_minutes = optional(2);
+        o.slack_ebb_minutes = optional(3);
+        o.high_minutes = optional(4).value_or(0);
+        o.low_minutes = optional(5).value_or(0);
+        o.high_ratio = optional(6).value_or(1);
+        o.low_ratio = optional(7).value_or(1);
+        r->offsets = o;
+      }
+    }
   } catch (const sql::Error& e) {
     const std::string what = e.what();
     if (what.find("not a database") != std::string::npos || what.find("malformed") != std::string::npos)

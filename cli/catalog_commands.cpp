@@ -398,7 +398,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
     throw UsageError(std::string("--format ") + format_name(shared.format) + " does not go with --find, --near or --import");
   if (shared.count && near_option_->count() == 0) throw UsageError("--count goes with --near (or --at and --every)");
   if (shared.metric && import_option_->count() == 0) throw UsageError("--metric goes with --import (or a report)");
-  if (shared.feet && import_option_->count() == 0) throw UsageError("--feet goes with --import");
+  if (shared.feet && import_option_->count() == 0) throw UsageError("--feet goes with --import (or a report)");
   if (harmonic_ && import_option_->count() > 0) throw UsageError("--harmonic goes with --find or --near");
   std::optional<std::pair<double, double>> position;
   if (near_option_->count() > 0) {

@@ -68,7 +68,8 @@ std::optional<int> run_command_line(int argc, const char* const* argv, std::span
   CLI::Option* metric = app.add_flag("--metric", shared.metric,
                                      "With --import: a station in feet written in metres; with a report: "
                                      "heights in metres (menu J)");
-  app.add_flag("--feet", shared.feet, "With --import: a station in metres (the world catalogue's) written in feet")
+  app.add_flag("--feet", shared.feet, "With --import: a tide station in metres (the world catalogue's) written in feet; with a "
+               "report: heights in feet")
       ->excludes(metric);
   app.add_option("--count", shared.count,
                  "With --near: how many records (default 10); with --at and --every: how many values")

@@ -74,6 +74,7 @@ json station_json(const Job& job, const Station& st) {
   if (!d.station_id.empty()) j["station_id"] = d.station_id;
   if (!d.source.empty()) j["source"] = d.source;
   if (!d.licence.empty()) j["licence"] = d.licence;
+  if (!d.attribution.empty()) j["attribution"] = d.attribution;
   if (d.offsets) {
     const catalog::SubordinateOffsets& o = *d.offsets;
     const auto minutes = [](const std::optional<double>& m) { return m ? json(*m) : json(nullptr); };

@@ -144,7 +144,7 @@ std::string printed_report(const Job& job) {
     P.SETTINGS.DSTHRS = job.clock.dsthrs();
     P.HDRLINE[3] = line;
   }
-  if (job.metric) TOGUNITS(P);
+  if (job.metric || (job.feet && P.STATION.UNITS == "METRIC")) TOGUNITS(P);
   if (job.one_per_line) P.SETTINGS.OUTFMT = 2;
   P.SEARCH_THREADS = job.search_threads;
 

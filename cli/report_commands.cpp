@@ -433,11 +433,11 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
   if (extras && r == Report::HighsLows && (p.format == Format::Print || p.format == Format::Text))
     throw UsageError("the printed table of highs and lows has no room for other events: give --format csv, json "
                      "or ics, or --events for a list");
-  if (shared.feet) throw goes_with("--feet", "--import (a station file's units are its own)");
 
   Job& job = p.job;
   job.report = r;
   job.metric = shared.metric;
+  job.feet = shared.feet;
   job.one_per_line = one_per_line_;
   job.each_record = each_record_;
   for (const std::string& text : crossings_) {

@@ -62,6 +62,7 @@ struct Job {
   Clock clock;
 
   bool metric = false;        // menu J at a tide station
+  bool feet = false;          // a tide station in metres shown in feet
   bool one_per_line = false;  // menu K's layout of one value per line
   bool each_record = false;   // the extreme search's "print each new extreme"
   EventsAsked events;         // the events report, and the extras of the highs and lows

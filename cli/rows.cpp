@@ -306,6 +306,7 @@ bool has_value(Kind kind) { return kind < Kind::Sunrise; }
 Station report_station(const Job& job) {
   Station st = job.station;
   if (job.metric && st.KTIDTYP == 0 && st.UNITS != "METRIC") switch_units(st);
+  if (job.feet && st.KTIDTYP == 0 && st.UNITS == "METRIC") switch_units(st);
   return st;
 }
 

@@ -96,8 +96,10 @@ std::vector<StationFile> StationLookup::find(const std::string& argument) {
   try {
     return find_stations(argument, stations_folder());
   } catch (const StationNotFound& e) {
+    // A world identifier ("#noaa/8413320") holds a slash but is no path.
+    const bool world_id = argument.size() > 1 && argument[0] == '#';
     if (argument.find_first_of("*?[") != std::string::npos || is_station_file_name(argument) ||
-        fs::path(argument).has_parent_path())
+        (fs::path(argument).has_parent_path() && !world_id))
       throw;
     const catalog::Catalog& c = catalog();
     const catalog::RecordMatch m = catalog::match_record(c, argument);

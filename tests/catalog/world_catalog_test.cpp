@@ -334,3 +334,62 @@ TEST_F(WorldCatalogTest, ADamagedOrForeignSqliteFileIsAUsageErrorAndNothingIsWri
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldCatalogTest, ReportsOfWorldStationsCarryLicenceOffsetsAndUnits) {
+  TempFolder folder;
+  const std::string range = " --from 2027-01-01 --to 2027-01-01";
+  // A TICON station predicted from its record: its licence and attribution
+  // in the JSON, its datums above its chart datum, metres unless --feet.
+  const catalog_tests::Run json =
+      catalog_tests::run_korvel("'#ticon/brest-822-fra-uhslc_fd' --highs-lows --format json" + range, folder.path());
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json station = nlohmann::json::parse(json.out)[0]["station"];
+  EXPECT_EQ(station["licence"], "CC BY 4.0");
+  EXPECT_NE(station["attribution"].get<std::string>().find("TICON-4"), std::string::npos);
+  EXPECT_EQ(station["units"], "m");
+  EXPECT_EQ(station["datum"], "LAT");
+  const catalog_tests::Run metres =
+      catalog_tests::run_korvel("'#ticon/brest-822-fra-uhslc_fd' --highs-lows --format csv" + range, folder.path());
+  const catalog_tests::Run feet =
+      catalog_tests::run_korvel("'#ticon/brest-822-fra-uhslc_fd' --highs-lows --feet --format csv" + range, folder.path());
+  const catalog_tests::Run msl =
+      catalog_tests::run_korvel("'#ticon/brest-822-fra-uhslc_fd' --highs-lows --datum MSL --format csv" + range, folder.path());
+  ASSERT_EQ(feet.status, 0) << feet.err;
+  ASSERT_EQ(msl.status, 0) << msl.err;
+  const auto value_of = [](const std::string& csv) {
+    const std::vector<std::string> lines = catalog_tests::lines_of(csv);
+    const std::string& row = lines.at(1);
+    const size_t end = row.rfind(',', row.rfind(',') - 1), start = row.rfind(',', end - 1);
+    return std::stod(row.substr(start + 1, end - start - 1));
+  };
+  EXPECT_NEAR(value_of(feet.out), value_of(metres.out) / 0.3048, 0.002);
+  EXPECT_NEAR(value_of(msl.out), value_of(metres.out) - (4.205 - 0.424), 0.002);  // MSL above LAT
+  EXPECT_NE(feet.out.find(",ft,LAT"), std::string::npos) << feet.out;
+
+  // A non-commercial licence says so.
+  const catalog_tests::Run nc = catalog_tests::run_korvel("'Morlaix Vigicrues' --now --format json", folder.path());
+  ASSERT_EQ(nc.status, 0) << nc.err;
+  EXPECT_EQ(nlohmann::json::parse(nc.out)[0]["station"]["licence"], "CC BY-NC 4.0 (non-commercial use only)");
+
+  // Subordinates, tide and current, with their differences from the file.
+  struct Case {
+    std::string id, reference;
+    double high_minutes, low_minutes, high_ratio, low_ratio;
+  };
+  for (const Case& c : {Case{"#noaa/1610367", "#noaa/1612340", -16, -11, 0.77, 0.77},
+                        Case{"#noaa/ACT0091", "#noaa/EPT0003@11", 0, 0, 1.2, 1.2}}) {
+    const catalog_tests::Run sub = catalog_tests::run_korvel("'" + c.id + "' --highs-lows --format json" + range, folder.path());
+    ASSERT_EQ(sub.status, 0) << c.id << ": " << sub.err;
+    const nlohmann::json s = nlohmann::json::parse(sub.out)[0]["station"]["subordinate"];
+    EXPECT_EQ(s["reference"]["key"], c.reference) << c.id;
+    EXPECT_DOUBLE_EQ(s["high_minutes"].get<double>(), c.high_minutes) << c.id;
+    EXPECT_DOUBLE_EQ(s["low_minutes"].get<double>(), c.low_minutes) << c.id;
+    EXPECT_NEAR(s["high_ratio"].get<double>(), c.high_ratio, 1e-6) << c.id;
+    EXPECT_NEAR(s["low_ratio"].get<double>(), c.low_ratio, 1e-6) << c.id;
+  }
+  EXPECT_EQ(catalog_tests::files_in(folder.path()), std::vector<std::string>{});
+}
+
+}  // namespace
