@@ -51,4 +51,18 @@ int failure_number_from_errno(int err) {
 
 void throw_errno(int err, int place) { throw Failure(failure_number_from_errno(err), place); }
 
+std::string failure_words(int number) {
+  switch (number) {
+    case kFileNotFound: return "file not found";
+    case kPermissionDenied: return "permission denied";
+    case kDiskFull: return "disk full";
+    case kPathNotFound: return "folder not found";
+    case kPathFileAccessError: return "path or file access error";
+    case kDeviceIOError: return "input/output error";
+    case kTooManyFiles: return "too many open files";
+    default: return "failure " + std::to_string(number);
+  }
+}
+
+
 }  // namespace con

@@ -43,6 +43,10 @@ struct Failure : std::exception {
 // (ENOENT 53, EACCES 70, ENOSPC 61, EMFILE 67, ENOTDIR 76, EIO 57, ...).
 int failure_number_from_errno(int err);
 
+// The condition a failure number names, in a few words for a message
+// ("permission denied", "folder not found", "disk full").
+std::string failure_words(int number);
+
 // Throws Failure(failure_number_from_errno(err), place).
 [[noreturn]] void throw_errno(int err, int place);
 

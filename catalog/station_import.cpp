@@ -126,19 +126,6 @@ std::string notes_line(const Record& r) {
   return notes;
 }
 
-std::string failure_words(int number) {
-  switch (number) {
-    case con::kFileNotFound: return "file not found";
-    case con::kPermissionDenied: return "permission denied";
-    case con::kDiskFull: return "disk full";
-    case con::kPathNotFound: return "folder not found";
-    case con::kPathFileAccessError: return "path or file access error";
-    case con::kDeviceIOError: return "input/output error";
-    case con::kTooManyFiles: return "too many open files";
-    default: return "failure " + std::to_string(number);
-  }
-}
-
 }  // namespace
 
 bool usable_base_name(std::string_view base) {
@@ -341,7 +328,7 @@ ImportResult import_station(const Catalog& catalog, const Record& record, const 
     sf::replace_file(result.station_file, station_file_content(c.station), 0);
   } catch (const con::Failure& f) {
     throw ImportError(ImportError::Reason::Write,
-                      "cannot write " + result.station_file.string() + " (" + failure_words(f.number) + ")");
+                      "cannot write " + result.station_file.string() + " (" + con::failure_words(f.number) + ")");
   }
   // The list is added to only after the station file was written.
   if (result.replaced && fs::exists(result.station_list, ec)) {
@@ -357,7 +344,7 @@ ImportResult import_station(const Catalog& catalog, const Record& record, const 
     result.listed = true;
   } catch (const con::Failure& f) {
     throw ImportError(ImportError::Reason::Write, "wrote " + result.station_file.string() + " but cannot add it to " +
-                                                      result.station_list.string() + " (" + failure_words(f.number) + ")");
+                                                      result.station_list.string() + " (" + con::failure_words(f.number) + ")");
   }
   return result;
 }

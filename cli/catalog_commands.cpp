@@ -393,6 +393,10 @@ bool CatalogCommands::selected() const {
 }
 
 int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& err) {
+  // "--near 21.3 -157.8": the longitude came as a word of its own.
+  if (near_option_->count() > 0 && shared.station.size() == 1 &&
+      shared.station.front().find_first_not_of("+-.0123456789NSEWnsew") == std::string::npos)
+    throw UsageError("--near takes the position as one word LAT,LON: --near=" + near_ + "," + shared.station.front());
   if (!shared.station.empty()) throw UsageError("a station file name does not go with --find, --near or --import");
   if (shared.format != Format::Text && shared.format != Format::Csv && shared.format != Format::Json)
     throw UsageError(std::string("--format ") + format_name(shared.format) + " does not go with --find, --near or --import");
@@ -419,7 +423,8 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
   if (find_option_->count() > 0) {
     const std::string words = joined(find_words_);
     const std::vector<int> found = catalog::find_by_name(c, words, scope);
-    out << records_output(c, found, shared.format);
+    // An empty list for programs (CSV's header, JSON's []); no table for people.
+    if (!found.empty() || shared.format != Format::Text) out << records_output(c, found, shared.format);
     if (found.empty()) {
       err << "korvel: no station name holds \"" << words << "\"\n";
       return kStatusFailure;

@@ -3,7 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 #include <ostream>
 #include <string_view>
 
@@ -27,6 +29,48 @@ constexpr const char* kStatus = "\nExit status: 0 done, 1 failed, 2 usage error.
 
 void usage_message(std::ostream& err, std::string_view message) {
   err << "korvel: " << message << "\n" << "korvel: see korvel --help\n";
+}
+
+// The edit distance of two words (insertions, deletions, substitutions).
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; did you mean --highs-lows?" for an option given that is none of the
+// parser's but close to one of them (a third of its letters at most).
+std::string suggestion(const CLI::App& app, int argc, const char* const* argv) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : app.get_options())
+    for (const std::string& n : o->get_lnames()) names.push_back("--" + n);
+  for (int i = 1; i < argc; ++i) {
+    std::string_view given = argv[i] ? argv[i] : "";
+    if (given.size() < 3 || given.substr(0, 2) != "--") continue;
+    given = given.substr(0, given.find('='));
+    if (std::find(names.begin(), names.end(), given) != names.end()) continue;
+    const std::string* best = nullptr;
+    size_t best_distance = 0;
+    for (const std::string& n : names) {
+      const size_t d = edit_distance(given, n);
+      if (!best || d < best_distance) {
+        best = &n;
+        best_distance = d;
+      }
+    }
+    if (best && best_distance <= std::max<size_t>(1, best->size() / 3))
+      return "; did you mean " + *best + "?";
+  }
+  return "";
 }
 
 }  // namespace
@@ -92,7 +136,7 @@ std::optional<int> run_command_line(int argc, const char* const* argv, std::span
     out << app.help();
     return kStatusOk;
   } catch (const CLI::ParseError& e) {
-    usage_message(err, e.what());
+    usage_message(err, e.what() + suggestion(app, argc, argv));
     return kStatusUsage;
   }
 

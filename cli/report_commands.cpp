@@ -6,6 +6,7 @@
 #include "cli/report_commands.h"
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,8 +59,26 @@ Date today_date() {
 
 // A date option's date in the calendar; a usage error when it is none.
 DATEREC date_option(const std::string& option, const std::string& text, Calendar calendar) {
+  // today, tomorrow and +N (days after today) besides the dates.
+  const std::string word = CLI::detail::to_lower(text);
+  if (word == "today" || word == "tomorrow" || (word.size() > 1 && word[0] == '+' &&
+                                                 word.size() <= 6 &&
+                                                 word.find_first_not_of("0123456789", 1) == std::string::npos)) {
+    const int days = word == "today" ? 0 : word == "tomorrow" ? 1 : std::stoi(word.substr(1));
+    std::optional<DATEREC> today = date_record(today_date(), Calendar::ByDate);
+    if (!today) throw UsageError("today's date is no date");
+    if (calendar != Calendar::ByDate) {
+      today->CAL = calendar == Calendar::Julian ? "JUL" : "GRG";
+      JDTODATE(*today);
+    }
+    today->DA = static_cast<int16_t>(today->DA + days);
+    DATETOJD(*today);
+    return *today;
+  }
   const std::optional<Date> date = parse_date(text);
-  if (!date) throw UsageError(option + " " + text + ": not a date YYYY-MM-DD (or YYYY/MM/DD)");
+  if (!date)
+    throw UsageError(option + " " + text +
+                     ": not a date YYYY-MM-DD (or YYYY/MM/DD, a year of four digits), today, tomorrow or +DAYS");
   const std::optional<DATEREC> d = date_record(*date, calendar);
   if (!d) throw UsageError(option + " " + text + ": no such date in the " +
                            (calendar == Calendar::Julian ? "Julian" : calendar == Calendar::Gregorian ? "Gregorian" : "program's") +
@@ -402,6 +421,8 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     throw UsageError("--events has no printed form: give text, csv, json or ics");
   if (p.format == Format::Print && r == Report::Now) throw UsageError("--now has no printed form: give text, csv or json");
   if (out_option_->count() > 0 && out_.empty()) throw UsageError("--out needs a file name");
+  if ((p.format == Format::Png) && out_option_->count() == 0 && ::isatty(STDOUT_FILENO))
+    throw UsageError("--format png is binary: give --out FILE, or send standard output to a file or a program");
 
   // The options that go with some reports only.
   if (each_record_ && r != Report::Extremes) throw goes_with("--each-record", "--extremes");
@@ -727,7 +748,12 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     try {
       sf::replace_file(out_, collected, kPlaceBatchOutput);
     } catch (const con::Failure& f) {
-      err << "korvel: " << out_ << ": " << failure_text(f) << "\n";
+      // The path and the system's reason.
+      std::error_code ec;
+      const std::filesystem::path parent = std::filesystem::path(out_).parent_path();
+      const bool folder = parent.empty() || std::filesystem::is_directory(parent, ec);
+      err << "korvel: " << out_ << ": cannot be written ("
+          << (folder ? con::failure_words(f.number) : "no folder " + parent.string()) << ")\n";
       return cli::kStatusFailure;
     }
   }

@@ -1,5 +1,6 @@
 #include "cli/times.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +32,11 @@ bool take(std::string_view& text, char c) {
 
 // Year, month and day separated by "-" or "/" (the same both times).
 std::optional<Date> date_part(std::string_view& text, char& separator) {
+  const size_t year_digits = std::min(text.find_first_not_of("0123456789"), text.size());
   const auto y = digits(text, 1, 4);
+  // A year under 100 is written with four digits (0027): "27-01-01" is
+  // more likely a mistake for 2027 than a date of the first century.
+  if (y && *y < 100 && year_digits < 4) return std::nullopt;
   if (!y || text.empty() || (text.front() != '-' && text.front() != '/')) return std::nullopt;
   separator = text.front();
   text.remove_prefix(1);

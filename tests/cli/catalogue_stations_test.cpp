@@ -211,3 +211,54 @@ TEST_F(CliTest, DaylightChangeWithinTheRangeGivesTextInPartsEachWithItsHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The small traps a newcomer meets, each with its message and status.
+TEST_F(CliTest, TrapsGetTheirOwnMessages) {
+  folder.write("BOSTON.CSV", "");
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"BOSTON.TD4 --highs-low", 2, "did you mean --highs-lows?"},
+      {"BOSTON.TD4 --hourlly", 2, "did you mean --hourly?"},
+      {"BOSTON.TD4 --highs-lows --from 27-01-01", 2, "--from 27-01-01: not a date YYYY-MM-DD"},
+      {"--near 21.3 -157.8", 2, "--near=21.3,-157.8"},
+      {"BOSTON.TD4 --highs-lows --out /no/such/folder/x.csv", 1, "/no/such/folder/x.csv: cannot be written (no folder"},
+      {"--find zzzz", 1, "korvel: no station name holds \"zzzz\""},
+  };
+  for (const Case& c : cases) {
+    const Output run = korvel(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.out, "") << c.args << ": nothing before the message";
+  }
+  // A picture's bytes are not written onto a terminal (script gives the
+  // program one); into a pipe they are.
+  const std::string in_terminal = "cd '" + folder.path().string() + "' && script -qec \"'" + KORVEL_BINARY +
+                                  "' BOSTON.TD4 --plot --format png\" /dev/null > tty.txt 2>&1";
+  if (std::system("command -v script > /dev/null") == 0) {
+    EXPECT_NE(std::system(in_terminal.c_str()), 0);
+    EXPECT_NE(folder.read("tty.txt").find("--format png is binary: give --out FILE"), std::string::npos)
+        << folder.read("tty.txt");
+  }
+  EXPECT_EQ(korvel("BOSTON.TD4 --plot --format png").out.substr(1, 3), "PNG") << "into a file";
+
+  // Dates as words and days from today (KORVEL_TODAY is 2027-01-01), and a
+  // year of the first century written with four digits.
+  struct Day {
+    const char* from;
+    const char* first;
+  };
+  for (const Day& d : {Day{"today", "2027-01-01"}, Day{"tomorrow", "2027-01-02"}, Day{"+31", "2027-02-01"},
+                       Day{"0027-01-01", "0027-01-01"}}) {
+    const Output run = korvel(std::string("BOSTON.TD4 --hourly --format csv --from ") + d.from + " --to " + d.from);
+    ASSERT_EQ(run.status, 0) << d.from << run.err;
+    EXPECT_EQ(cli_tests::csv_rows(run.out).at(1).at(1).substr(0, 10), d.first) << d.from;
+  }
+}
+
+}  // namespace

@@ -104,7 +104,7 @@ TEST_F(CliTest, OutputFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(folder.read("OLD.CSV"), korvel("BOSTON.TD4 --highs-lows --format csv").out) << "the extension chose CSV";
   const Output no_folder = korvel("BOSTON.TD4 --highs-lows --out /no/such/folder/x.csv");
   EXPECT_EQ(no_folder.status, 1);
-  EXPECT_NE(no_folder.err.find("AT LINE 8300"), std::string::npos) << no_folder.err;
+  EXPECT_EQ(no_folder.err, "korvel: /no/such/folder/x.csv: cannot be written (no folder /no/such/folder)\n");
   EXPECT_EQ(catalog_tests::files_in(folder.path()),
             (std::vector<std::string>{"BOSTON.TD4", "CHSHRBRC.CR4", "OLD.CSV"}))
       << "no temporary file left";
