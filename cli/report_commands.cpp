@@ -642,8 +642,8 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
       // Predicted by the offset method: there are no constants of its own.
       const char* refused = p.report == Report::Extremes  ? "--extremes"
                             : p.report == Report::Factors ? "--factors"
-                            : p.report == Report::Events  ? "--events"
-                            : (p.report != Report::Now && (p.format == Format::Print || p.format == Format::Text))
+                            : (p.report != Report::Now && p.report != Report::Events && p.report != Report::Month &&
+                               (p.format == Format::Print || p.format == Format::Text))
                                 ? "--format print and text"
                                 : nullptr;
       if (refused)

@@ -454,7 +454,51 @@ std::vector<Row> now_rows(const Job& job) {
   return rows;
 }
 
+namespace {
+
+// A subordinate station's events: those of the offset method (its
+// reference's highs and lows and slack water shifted by the record's
+// offsets) that fall in the range, and its sun and moon.
+std::vector<Row> subordinate_event_rows(const Job& job) {
+  if (!job.events.levels.empty())
+    throw std::runtime_error("a subordinate station has no curve of its own between its highs and lows: no level crossings");
+  const Station st = report_station(job);
+  const double from = job.clock.instant_of_frame(job.start.JD), to = range_end(job);
+  std::vector<Row> rows;
+  for (const catalog::Event& e : subordinate_events(job)) {
+    if (e.instant < from || e.instant >= to) continue;
+    Row r;
+    r.instant = e.instant;
+    r.value = e.value;
+    switch (e.kind) {
+      case catalog::EventKind::High:
+      case catalog::EventKind::Low:
+        if (!job.events.extremes) continue;
+        r.kind = kind_of_event(st, e.kind);
+        break;
+      case catalog::EventKind::SlackFlood:
+        if (!job.events.slack) continue;
+        r.kind = Kind::SlackBeforeFlood;
+        break;
+      case catalog::EventKind::SlackEbb:
+        if (!job.events.slack) continue;
+        r.kind = Kind::SlackBeforeEbb;
+        break;
+    }
+    rows.push_back(r);
+  }
+  if (job.events.sun || job.events.moon) {
+    Prepared p(job);
+    add_sky(job, p.station, p.DCUR.JD, range_end_frame(job), rows);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.instant < b.instant; });
+  return rows;
+}
+
+}  // namespace
+
 std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations) {
+  if (job.details.offsets && job.report != Report::HighsLows) return subordinate_event_rows(job);
   const bool keep_last = job.report == Report::HighsLows;
   const std::vector<Row> extremes = highs_lows(job, evaluations);
   Prepared p(job);

@@ -249,6 +249,42 @@ TEST_F(EventsTest, SlackAndCrossingsSunAndMoonWithinAMinuteMedianOfAPeersEvents)
   expect_near_peer(korvel("NOME.TD4" + year), "NOME-2027.csv", false, sky);
 }
 
+TEST_F(EventsTest, SlackAtASubordinateCurrentStationIsItsReferencesShiftedByItsOffsets) {
+  // The Tee, Cooper River: the record's offsets to Charleston Harbor.
+  const std::string args = "--catalog " + catalog_tests::kDebianFile +
+                           " 'the tee 0.4 mile' --events --utc --from 2027-01-01 --to 2027-06-30 --format json";
+  const Output json = korvel(args);
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json doc = nlohmann::json::parse(json.out);
+  if (doc.is_array()) {
+    ASSERT_EQ(doc.size(), 1u);
+    doc = doc[0];
+  }
+  ASSERT_TRUE(doc["station"].contains("subordinate"));
+  // The rows as CSV lines of the columns the comparison reads.
+  Output csv;
+  csv.status = 0;
+  for (const auto& row : doc["rows"]) csv.out += "TEE," + row["time"].get<std::string>() + "," + row["kind"].get<std::string>() + "\n";
+  expect_near_peer(csv, "THE-TEE-COOPER-RIVER-2027H1.csv", true,
+                   {{"slack_before_flood", 60}, {"slack_before_ebb", 60}, {"flood", 60}, {"ebb", 60}});
+  // Its floods are the reference's times 0.6, its ebbs 0.9.
+  nlohmann::json reference = nlohmann::json::parse(
+      korvel("CHSHRBRC.CR4 --events --utc --from 2027-01-01 --to 2027-01-01 --format json").out);
+  if (reference.is_array()) reference = reference[0];
+  double reference_flood = 0;
+  for (const auto& row : reference["rows"])
+    if (row["kind"] == "flood") reference_flood = std::max(reference_flood, row["value"].get<double>());
+  double flood = 0;
+  for (const auto& row : doc["rows"])
+    if (row["kind"] == "flood" && row["time"].get<std::string>().substr(0, 10) == "2027-01-01")
+      flood = std::max(flood, row["value"].get<double>());
+  EXPECT_NEAR(flood, 0.6 * reference_flood, 0.002);
+  // Level crossings need the curve between the highs and lows.
+  const Output crossing = korvel("--catalog " + catalog_tests::kDebianFile + " 'the tee 0.4 mile' --events --crossing 1");
+  EXPECT_EQ(crossing.status, 1);
+  EXPECT_NE(crossing.err.find("no level crossings"), std::string::npos) << crossing.err;
+}
+
 TEST_F(EventsTest, PolarNightAndPolarDayAtBarrowAreSaidSoAndItsSunrisesAreThePeers) {
   imported("993", "BARROW");
   const Output csv = korvel("BARROW.TD4 --events --utc --from 2027-01-01 --to 2027-12-31 --format csv");
