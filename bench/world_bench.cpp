@@ -5,7 +5,8 @@
 // - every tide reference station of each with a year of highs and lows, in
 //   one call of the command line: the stations written as station files
 //   first (not timed), then one `korvel FILES... --highs-lows` for the year
-//   2027, its CSV into a file.
+//   2027, its CSV into a file; and the same straight from the records
+//   (`korvel '#ticon/...' ... --catalog FILE`).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,10 +110,26 @@ std::vector<std::string> tide_stations_as_files(const fs::path& file, char prefi
   return paths;
 }
 
+// The keys of the same records ("#ticon/...", "#807"), for predictions
+// straight from the catalogue.
+std::vector<std::string> tide_station_keys(const fs::path& file) {
+  const catalog::Catalog c = catalog::Catalog::load({file});
+  std::vector<std::string> keys;
+  for (const catalog::Record& r : c.records()) {
+    if (r.subordinate || r.kind != catalog::Kind::Tide || r.constants.empty()) continue;
+    keys.push_back("#" + (r.world_id.empty() ? std::to_string(r.index) : r.world_id));
+  }
+  return keys;
+}
+
 // One call of the command line over the stations: a year of highs and lows
-// each, as CSV into out.
-void one_call(const std::vector<std::string>& stations, const fs::path& out) {
+// each, as CSV into out (the records of catalog when given).
+void one_call(const std::vector<std::string>& stations, const fs::path& out, const fs::path& catalog = {}) {
   std::vector<std::string> args = stations;
+  if (!catalog.empty()) {
+    args.emplace_back("--catalog");
+    args.push_back(catalog.string());
+  }
   for (const char* a : {"--highs-lows", "--from", "2027-01-01", "--to", "2027-12-31", "--utc", "--format", "csv", "--out"})
     args.emplace_back(a);
   args.push_back(out.string());
@@ -131,7 +148,9 @@ void BM_AllWorldTideStationsYearInOneCallAgainstTcd(benchmark::State& state) {
   fs::create_directories(folder);
   const std::vector<std::string> world = tide_stations_as_files(kWorld, 'W', folder);
   const std::vector<std::string> tcd = tide_stations_as_files(kDebianFile, 'T', folder);
-  double world_s = 0, tcd_s = 0;
+  const std::vector<std::string> world_keys = tide_station_keys(kWorld);
+  const std::vector<std::string> tcd_keys = tide_station_keys(kDebianFile);
+  double world_s = 0, tcd_s = 0, world_records_s = 0, tcd_records_s = 0;
   std::uintmax_t world_bytes = 0, tcd_bytes = 0;
   try {
     for (auto _ : state) {
@@ -141,6 +160,12 @@ void BM_AllWorldTideStationsYearInOneCallAgainstTcd(benchmark::State& state) {
       t0 = Clock::now();
       one_call(tcd, folder / "tcd.csv");
       tcd_s += seconds_since(t0);
+      t0 = Clock::now();
+      one_call(world_keys, folder / "world-records.csv", kWorld);
+      world_records_s += seconds_since(t0);
+      t0 = Clock::now();
+      one_call(tcd_keys, folder / "tcd-records.csv", kDebianFile);
+      tcd_records_s += seconds_since(t0);
       world_bytes = fs::file_size(folder / "world.csv");
       tcd_bytes = fs::file_size(folder / "tcd.csv");
     }
@@ -156,6 +181,9 @@ void BM_AllWorldTideStationsYearInOneCallAgainstTcd(benchmark::State& state) {
   state.counters["ratio_world_to_tcd"] = world_s / tcd_s;
   state.counters["ratio_per_station"] =
       (world_s / static_cast<double>(world.size())) / (tcd_s / static_cast<double>(tcd.size()));
+  state.counters["world_records_seconds"] = world_records_s / runs;
+  state.counters["tcd_records_seconds"] = tcd_records_s / runs;
+  state.counters["ratio_world_to_tcd_records"] = world_records_s / tcd_records_s;
   state.counters["world_csv_mb"] = static_cast<double>(world_bytes) / 1e6;
   state.counters["tcd_csv_mb"] = static_cast<double>(tcd_bytes) / 1e6;
   state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
