@@ -36,12 +36,21 @@ constexpr double kEarthRadiusKm = 6371.0088;
 
 }  // namespace
 
-std::vector<int> find_by_name(const Catalog& catalog, std::string_view words, Scope scope) {
+bool fits_kind(const Record& r, KindFilter kinds) {
+  switch (kinds) {
+    case KindFilter::Tide: return r.kind == Kind::Tide;
+    case KindFilter::Current: return r.kind == Kind::Current || r.kind == Kind::HydraulicCurrent;
+    case KindFilter::Any: break;
+  }
+  return true;
+}
+
+std::vector<int> find_by_name(const Catalog& catalog, std::string_view words, Scope scope, KindFilter kinds) {
   const std::vector<std::string> wanted = folded_words(words);
   std::vector<int> found;
   if (wanted.empty()) return found;
   for (const Record& r : catalog.records()) {
-    if (!in_scope(r, scope)) continue;
+    if (!in_scope(r, scope) || !fits_kind(r, kinds)) continue;
     const bool all = std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
       return r.search_key.find(w) != std::string::npos;
     });
@@ -68,7 +77,8 @@ double great_circle_km(double lat1, double lon1, double lat2, double lon2) {
   return kEarthRadiusKm * std::atan2(std::sqrt(x * x + y * y), s1 * s2 + c1 * c2 * cdl);
 }
 
-std::vector<Nearby> nearest(const Catalog& catalog, double latitude, double longitude, int count, Scope scope) {
+std::vector<Nearby> nearest(const Catalog& catalog, double latitude, double longitude, int count, Scope scope,
+                            KindFilter kinds) {
   std::vector<Nearby> out;
   if (count <= 0) return out;
   // Nearer is a larger cosine of the central angle: the scan ranks the
@@ -84,6 +94,7 @@ std::vector<Nearby> nearest(const Catalog& catalog, double latitude, double long
   ranked.reserve(catalog.positions().size());
   for (const Catalog::Position& p : catalog.positions()) {
     if (scope == Scope::Harmonic && p.subordinate) continue;
+    if (kinds != KindFilter::Any && !fits_kind(catalog.record(p.index), kinds)) continue;
     ranked.push_back({p.x * x + p.y * y + p.z * z, p.index});
   }
   const size_t n = std::min(ranked.size(), static_cast<size_t>(count));

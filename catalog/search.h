@@ -13,10 +13,16 @@ enum class Scope {
   Harmonic,  // reference records only (those with harmonic constants)
 };
 
+// Which kinds of station a search considers: any, tides, or currents
+// (hydraulic currents with them).
+enum class KindFilter { Any, Tide, Current };
+bool fits_kind(const Record& record, KindFilter kinds);
+
 // The records whose names hold every word of words (separated by blanks),
 // in any order, ignoring letter case and accents; in catalogue order. No
 // words match nothing.
-std::vector<int> find_by_name(const Catalog& catalog, std::string_view words, Scope scope = Scope::All);
+std::vector<int> find_by_name(const Catalog& catalog, std::string_view words, Scope scope = Scope::All,
+                              KindFilter kinds = KindFilter::Any);
 
 // The record whose name equals text apart from letter case and accents, the
 // first such; -1 when there is none.
@@ -34,9 +40,10 @@ struct Nearby {
   double nautical_miles = 0;
 };
 
-// The count records nearest to the point, nearest first (equal distances in
-// catalogue order); records without a position are left out.
+// The count records of the scope and kinds nearest to the point, nearest
+// first (equal distances in catalogue order); records without a position
+// are left out.
 std::vector<Nearby> nearest(const Catalog& catalog, double latitude, double longitude, int count,
-                            Scope scope = Scope::All);
+                            Scope scope = Scope::All, KindFilter kinds = KindFilter::Any);
 
 }  // namespace catalog

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "catalog/constituent_match.h"
 #include "catalog/text.h"
@@ -308,6 +309,33 @@ ImportResult import_station(const Catalog& catalog, const Record& record, const 
     throw ImportError(ImportError::Reason::Write,
                       "another program is writing station files in " + folder.string() + "; gave up after " +
                           std::to_string(sf::kFolderLockWait.count() / 1000) + " seconds");
+  }
+  // A made base name taken by another station's file gets a number
+  // (THENARRO, THENARR2, ... THENAR10); the same station's file stays taken.
+  if (options.base.empty() && !options.replace) {
+    const auto holder = [&](const std::string& file_name) -> std::optional<std::string> {
+      const fs::path path = sf::resolve_existing((folder / file_name).lexically_normal().string());
+      if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+      try {
+        std::istringstream in(sf::read_file(path, 0));
+        const Station held = sf::read_station(in);
+        return held.STANAME + held.STACMNT;  // the comments hold the whole name and the record
+      } catch (const std::exception&) {  // unreadable, or no station file: another's
+        return std::string();
+      }
+    };
+    const std::string made = c.file_name.substr(0, c.file_name.size() - 4), extension = c.file_name.substr(c.file_name.size() - 4);
+    for (int n = 2; n < 100; ++n) {
+      const std::optional<std::string> held = holder(result.conversion.file_name);
+      if (!held || *held == result.conversion.station.STANAME + result.conversion.station.STACMNT) break;
+      const std::string number = std::to_string(n);
+      ImportOptions numbered = options;
+      numbered.base = made.substr(0, std::min(made.size(), 8 - number.size())) + number;
+      result.conversion = convert(catalog, record, numbered);
+    }
+    if (result.conversion.file_name != made + extension)
+      result.conversion.remarks.push_back(made + extension + " holds another station: the file is " +
+                                          result.conversion.file_name);
   }
   // Station files are found by name regardless of letter case, so a file
   // that differs only in case is the same station file.

@@ -372,6 +372,9 @@ void CatalogCommands::add_options(CLI::App& app) {
                             ->expected(1, -1);
   find->excludes(near)->excludes(import);
   near->excludes(import);
+  app.add_option("--kind", kind_, "With --find or --near: only tide or only current stations")
+      ->type_name("tide|current")
+      ->check(CLI::IsMember({"tide", "current"}, CLI::ignore_case));
   app.add_flag("--harmonic", harmonic_, "With --find or --near: only reference stations (harmonic constants)");
   app.add_option("--as", as_, "With --import: the station file's base name (up to 8 characters)")
       ->type_name("BASE")
@@ -419,10 +422,14 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
     return kStatusUsage;
   }
   const catalog::Scope scope = harmonic_ ? catalog::Scope::Harmonic : catalog::Scope::All;
+  const catalog::KindFilter kinds = kind_.empty()                                 ? catalog::KindFilter::Any
+                                    : CLI::detail::to_lower(kind_) == "tide" ? catalog::KindFilter::Tide
+                                                                             : catalog::KindFilter::Current;
+  if (!kind_.empty() && import_option_->count() > 0) throw UsageError("--kind goes with --find or --near");
 
   if (find_option_->count() > 0) {
     const std::string words = joined(find_words_);
-    const std::vector<int> found = catalog::find_by_name(c, words, scope);
+    const std::vector<int> found = catalog::find_by_name(c, words, scope, kinds);
     // An empty list for programs (CSV's header, JSON's []); no table for people.
     if (!found.empty() || shared.format != Format::Text) out << records_output(c, found, shared.format);
     if (found.empty()) {
@@ -432,7 +439,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
     return kStatusOk;
   }
   if (position) {
-    out << nearby_output(c, catalog::nearest(c, position->first, position->second, shared.count.value_or(kNearCount), scope), shared.format);
+    out << nearby_output(c, catalog::nearest(c, position->first, position->second, shared.count.value_or(kNearCount), scope, kinds), shared.format);
     return kStatusOk;
   }
 

@@ -41,6 +41,7 @@ class CatalogCommands : public CommandSet {
   std::string near_;
   std::string as_;
   bool replace_ = false, harmonic_ = false;
+  std::string kind_;
   // The command options, to see after parsing which was given.
   CLI::Option *find_option_ = nullptr, *near_option_ = nullptr, *import_option_ = nullptr;
 };

@@ -249,10 +249,13 @@ TEST_F(ImportTest, CurrentStationHasNoMetricForm) {
 
 TEST_F(ImportTest, ExistingStationFileIsKeptUnlessReplacing) {
   const catalog::Record& boston = record_named("Boston, Boston Harbor, Massachusetts");
+  // The base name given (--as) is taken: the file is kept, nothing written.
+  catalog::ImportOptions given = options_of();
+  given.base = "BOSTON";
   for (const char* existing : {"BOSTON.TD4", "boston.td4"}) {
     folder.write(existing, "mine");
     try {
-      catalog::import_station(debian_catalog(), boston, options_of(), folder.path());
+      catalog::import_station(debian_catalog(), boston, given, folder.path());
       ADD_FAILURE() << "replaced " << existing;
     } catch (const catalog::ImportError& e) {
       EXPECT_EQ(e.reason, catalog::ImportError::Reason::Exists) << e.what();
@@ -262,7 +265,17 @@ TEST_F(ImportTest, ExistingStationFileIsKeptUnlessReplacing) {
     fs::remove(folder.path() / existing);
   }
 
+  // The base name made from the name is taken by another file: the next
+  // free one, said in a remark.
   folder.write("BOSTON.TD4", "mine");
+  const catalog::ImportResult numbered = catalog::import_station(debian_catalog(), boston, options_of(), folder.path());
+  EXPECT_EQ(numbered.station_file.filename(), "BOSTON2.TD4");
+  EXPECT_EQ(folder.read("BOSTON.TD4"), "mine");
+  ASSERT_FALSE(numbered.conversion.remarks.empty());
+  EXPECT_EQ(numbered.conversion.remarks.back(), "BOSTON.TD4 holds another station: the file is BOSTON2.TD4");
+  fs::remove(folder.path() / "BOSTON2.TD4");
+  fs::remove(folder.path() / "STALIST.T&C");
+
   catalog::ImportOptions replace = options_of();
   replace.replace = true;
   const catalog::ImportResult first = catalog::import_station(debian_catalog(), boston, replace, folder.path());

@@ -262,3 +262,31 @@ TEST_F(CliTest, TrapsGetTheirOwnMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CatalogueStationTest, SearchByKindAndImportsOfLikeNamesGetBaseNamesNotTaken) {
+  const Output tides = korvel("--find narrows washington --kind tide --format csv");
+  const Output currents = korvel("--find narrows washington --kind current --format csv");
+  const Output all = korvel("--find narrows washington --format csv");
+  ASSERT_EQ(tides.status, 0) << tides.err;
+  const auto t = cli_tests::lines_of(tides.out), c = cli_tests::lines_of(currents.out), a = cli_tests::lines_of(all.out);
+  EXPECT_EQ(t.size() - 1 + c.size() - 1, a.size() - 1) << "every one a tide or a current";
+  for (size_t i = 1; i < t.size(); ++i) EXPECT_NE(t[i].find(",tide,"), std::string::npos) << t[i];
+  for (size_t i = 1; i < c.size(); ++i) EXPECT_NE(c[i].find(",current,"), std::string::npos) << c[i];
+  // --near counts the stations of the kind asked for.
+  EXPECT_EQ(cli_tests::lines_of(korvel("--near 47.27,-122.55 --count 4 --kind tide --format csv").out).size(), 5u);
+
+  // Depth layers of one current station share the first 40 letters of
+  // their names: each import gets a base name of its own and says so.
+  ASSERT_EQ(korvel("--import '#1367'").status, 0);
+  const Output second = korvel("--import '#1368'");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("Wrote THENARR2.CR4"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("Note: THENARRO.CR4 holds another station: the file is THENARR2.CR4"), std::string::npos);
+  const Output again = korvel("--import '#1367'");
+  EXPECT_EQ(again.status, 1) << "the same station's file is there";
+  EXPECT_NE(again.err.find("THENARRO.CR4 already exists"), std::string::npos);
+}
+
+}  // namespace
