@@ -64,10 +64,6 @@ std::string text_table(const std::vector<Column>& columns, const std::vector<std
 
 std::string type_word(const Record& r) { return r.subordinate ? "subordinate" : "reference"; }
 
-// A record's licence and attribution: a world record's own, a TCD record's
-// restriction and source.
-std::string record_license(const Record& r) { return r.world_id.empty() ? r.restriction : r.license; }
-std::string record_attribution(const Record& r) { return r.world_id.empty() ? r.source : r.attribution; }
 
 // The fields shared by the listings, in their order.
 std::vector<std::string> csv_fields(const Catalog& c, const Record& r) {
@@ -187,6 +183,9 @@ std::string import_hint(const Catalog& c, const Record& r, catalog::ImportError:
 }
 
 }  // namespace
+
+std::string record_license(const Record& r) { return r.world_id.empty() ? r.restriction : r.license; }
+std::string record_attribution(const Record& r) { return r.world_id.empty() ? r.source : r.attribution; }
 
 fs::path world_database() {
   std::error_code ec;

@@ -46,6 +46,11 @@ class CatalogCommands : public CommandSet {
   CLI::Option *find_option_ = nullptr, *near_option_ = nullptr, *import_option_ = nullptr;
 };
 
+// A record's licence and attribution: a world record's own, a TCD record's
+// restriction and source.
+std::string record_license(const catalog::Record& r);
+std::string record_attribution(const catalog::Record& r);
+
 // The world catalogue's file: the installed one beside the program
 // (<prefix>/share/korvel/world.tidebase), else the build's.
 std::filesystem::path world_database();

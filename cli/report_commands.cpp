@@ -206,22 +206,6 @@ Piece make_piece(const Job& job, Format format) {
   return piece;
 }
 
-// Heights above another datum of the station: its zero moved by the
-// datum's height, nothing else. A usage error names the datums there are.
-void apply_datum(Job& job, const std::string& name) {
-  if (job.station.KTIDTYP != 0) throw UsageError("--datum " + name + ": a current station has no datum");
-  std::string names;
-  for (const catalog::Datum& d : job.details.datums) {
-    if (CLI::detail::to_lower(d.name) == CLI::detail::to_lower(name)) {
-      job.station.Z0 -= d.height;
-      job.details.datum = d.name;
-      return;
-    }
-    names += (names.empty() ? "" : ", ") + d.name;
-  }
-  throw UsageError("--datum " + name + ": the station has no such datum; " +
-                   (names.empty() ? std::string("its datums are not known") : "it has " + names));
-}
 
 // The file the menu starts on when none is named.
 constexpr const char* kDefaultStationFile = "DEFAULT.TD4";
@@ -293,6 +277,21 @@ void set_now(Job& job, long long now_instant, const std::optional<catalog::Zone>
   job.at_date = job.start = job.end = d;
   job.at_hour = static_cast<int>(second / 3600);
   job.at_minutes = static_cast<double>(second % 3600) / 60.0;
+}
+
+void apply_datum(Job& job, const std::string& name) {
+  if (job.station.KTIDTYP != 0) throw UsageError("--datum " + name + ": a current station has no datum");
+  std::string names;
+  for (const catalog::Datum& d : job.details.datums) {
+    if (CLI::detail::to_lower(d.name) == CLI::detail::to_lower(name)) {
+      job.station.Z0 -= d.height;
+      job.details.datum = d.name;
+      return;
+    }
+    names += (names.empty() ? "" : ", ") + d.name;
+  }
+  throw UsageError("--datum " + name + ": the station has no such datum; " +
+                   (names.empty() ? std::string("its datums are not known") : "it has " + names));
 }
 
 // What every job of a run shares.

@@ -18,6 +18,11 @@ class Option;
 
 namespace reports {
 
+// Heights above another datum of the station (MLLW, MSL, ...): its zero
+// moved by the datum's height, nothing else. A cli::UsageError names the
+// datums there are.
+void apply_datum(Job& job, const std::string& name);
+
 class ReportCommands : public cli::CommandSet {
  public:
   // hfile_path: the value of the HFILE_PATH variable (null when unset), for

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "base/format.h"
+#include "catalog/record_station.h"
 #include "catalog/station_import.h"
+#include "cli/catalog_commands.h"
 #include "catalog/text.h"
 #include "cli/formats.h"
 #include "cli/rows.h"
@@ -27,13 +29,6 @@ std::string short_units(const std::string& level_units) {
   if (level_units == "feet") return "ft";
   if (level_units == "meters") return "m";
   return "kn";
-}
-
-std::string datum_of(const Station& st, const std::string& units) {
-  char mean[64];
-  std::snprintf(mean, sizeof mean, "%.2f", st.Z0);
-  if (st.KTIDTYP != 0) return std::string("slack water; flood positive, ebb negative (mean flow ") + mean + " " + units + ")";
-  return std::string("the datum of the station's constants, mean level ") + mean + " " + units + " above it";
 }
 
 void add_fnv(std::uint64_t& h, std::string_view text) {
@@ -64,7 +59,9 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
   for (const fs::path& path : files) {
     auto loaded = std::make_shared<LoadedStation>();
     try {
-      loaded->station = reports::load_station(path);
+      reports::LoadedStation read = reports::load({path.filename().string(), path});
+      loaded->station = std::move(read.station);
+      loaded->details = std::move(read.details);
     } catch (...) {
       continue;
     }
@@ -73,27 +70,28 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
     loaded->path = path.string();
     Listing l;
     l.id = lower(path.stem().string());
-    l.name = reports::station_name(st);
+    l.name = loaded->details.name.empty() ? reports::station_name(st) : loaded->details.name;
     l.kind = reports::station_kind(st);
     l.units = reports::units_of(st);
     if (const auto position = sf::name_line_position(st.STANAME)) {
       l.latitude = position->latitude;
       l.longitude = position->longitude;
     }
+    l.time_zone = loaded->details.time_zone;
     l.source = "bundled station file " + loaded->file + " (NOAA harmonic constants)";
     l.licence = "public domain (NOAA)";
     l.file = path;
-    loaded->datum = datum_of(st, l.units);
     d->loaded_[static_cast<int>(d->listings_.size())] = loaded;
     d->listings_.push_back(std::move(l));
   }
 
-  // The harmonic records of the database: those with constants of their own.
+  // The records of the catalogue that give a tide or a current.
   if (d->harmonics_) {
     for (const catalog::Record& r : d->harmonics_->records()) {
-      if (r.subordinate || r.kind == catalog::Kind::Unknown || r.constants.empty()) continue;
+      if (r.kind == catalog::Kind::Unknown || (!r.subordinate && r.constants.empty())) continue;
+      if ((r.subordinate && r.reference < 0) || r.shadowed_by >= 0) continue;  // shadowed: the TCD record serves
       Listing l;
-      l.id = "tcd-" + std::to_string(r.index);
+      l.id = (r.world_id.empty() ? "tcd-" : "world-") + std::to_string(r.index);
       l.name = r.name;
       l.kind = std::string(catalog::kind_name(r.kind));
       l.units = short_units(r.level_units);
@@ -102,10 +100,13 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
         l.longitude = r.longitude;
       }
       l.time_zone = r.time_zone;
-      l.source = r.source.empty() ? "harmonics database" : r.source;
+      l.subordinate = r.subordinate;
+      const std::string attribution = cli::record_attribution(r);
+      l.source = attribution.empty() ? "harmonics database" : attribution;
       if (!r.station_id.empty())
         l.source += " (" + (r.station_id_context.empty() ? std::string() : r.station_id_context + " ") + r.station_id + ")";
-      l.licence = r.restriction.empty() ? "see the database's notes" : r.restriction;
+      const std::string licence = cli::record_license(r);
+      l.licence = licence.empty() ? "see the database's notes" : licence;
       l.record = r.index;
       d->listings_.push_back(std::move(l));
     }
@@ -152,17 +153,12 @@ std::shared_ptr<const LoadedStation> Directory::station(const Listing& listing) 
     if (const auto it = loaded_.find(index); it != loaded_.end()) return it->second;
   }
   auto loaded = std::make_shared<LoadedStation>();
-  const catalog::Record& r = harmonics_->record(listing.record);
-  catalog::ImportOptions options;
-  const catalog::Conversion c = catalog::convert(*harmonics_, r, options);
-  // The station as its imported file reads back (the file's layout rounds
-  // the constants), so that its reports are those of the imported file.
-  std::istringstream file(catalog::station_file_content(c.station));
-  loaded->station = sf::read_station(file);
-  loaded->file = c.file_name;
-  loaded->path = harmonics_->files().at(static_cast<size_t>(r.file)).string();
-  loaded->zone = catalog::Zone::find(r.time_zone);
-  loaded->datum = datum_of(c.station, listing.units);
+  // The record's station made in memory, as the command line makes it.
+  catalog::RecordStation made = catalog::record_station(*harmonics_, harmonics_->record(listing.record));
+  loaded->station = std::move(made.station);
+  loaded->details = std::move(made.details);
+  loaded->file = loaded->details.name;
+  loaded->path = loaded->details.key;
   std::lock_guard<std::mutex> lock(mutex_);
   return loaded_.emplace(index, std::move(loaded)).first->second;
 }

@@ -1,6 +1,7 @@
 // The stations the server offers: the bundled station files and the
-// harmonic records of the harmonics database, each under a short id that
-// stays the same from run to run ("boston", "tcd-38"), searchable by name
+// records of the catalogue (the harmonics database and the world
+// catalogue), each under a short id that stays the same from run to run
+// ("boston", "tcd-38", "world-2100"), searchable by name
 // and by position with the catalogue's own search, and read into a station
 // on first use (then kept).
 #pragma once
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/record_station.h"
 #include "catalog/search.h"
 #include "catalog/time_zone.h"
 #include "engine/station.h"
@@ -28,26 +30,29 @@ struct Listing {
   std::string units;       // "ft", "m", "kn" (of the station's own values)
   std::optional<double> latitude, longitude;
   std::string time_zone;   // the zone of its own time ("America/New_York"), or empty: its standard time
+  bool subordinate = false;  // predicted from a reference station by offsets
   std::string source;      // where its constants come from
   std::string licence;
   std::filesystem::path file;  // a bundled station file, or empty
   int record = -1;             // its record in the harmonics database, or -1
 };
 
-// A station ready for reports.
+// A station ready for reports: its constants and its details (whole name,
+// zone, datums, source), as the command line reads a station file or makes
+// a catalogue record's station in memory.
 struct LoadedStation {
   Station station;
-  std::string file;  // the station file's name ("BOSTON.TD4"), as the command line names it
-  std::string path;  // where it came from
-  std::optional<catalog::Zone> zone;  // its own time's zone, when it has one
-  std::string datum;                  // what its heights are above
+  catalog::StationDetails details;
+  std::string file;  // the name reports show it by ("BOSTON.TD4", a record's whole name)
+  std::string path;  // where it came from: the file, or the record's key ("#38")
 };
 
 class Directory {
  public:
   // The station files of the folder (DEFAULT.TD4 left out: it repeats a
-  // station under another name) and, when given, the harmonic records of
-  // the database. Files that cannot be read are left out.
+  // station under another name) and, when given, the records of the
+  // catalogue that give a tide or a current (reference and subordinate).
+  // Files that cannot be read are left out.
   static std::unique_ptr<Directory> load(const std::filesystem::path& stations_folder,
                                          std::shared_ptr<const catalog::Catalog> harmonics);
 
@@ -59,7 +64,7 @@ class Directory {
   // The count stations nearest to a position, nearest first.
   std::vector<catalog::Nearby> nearest(double latitude, double longitude, int count) const;
 
-  // The station of a listing, read once; throws con::Failure or
+  // The station of a listing, read or made once; throws con::Failure or
   // catalog::ImportError when it cannot be.
   std::shared_ptr<const LoadedStation> station(const Listing& listing) const;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "console/system_date.h"
+#include "cli/report_commands.h"
 #include "cli/times.h"
 
 namespace web {
@@ -38,6 +39,21 @@ long parse_whole(const char* name, const std::string& text, long low, long high)
 
 }  // namespace
 
+reports::TimeRequest time_request(const Target& query) {
+  reports::TimeRequest times;
+  const std::string tz = query.param("tz").value_or("station");
+  if (tz == "utc" || tz == "UTC") {
+    times.utc = true;
+  } else if (tz == "standard") {
+    times.standard = true;
+  } else if (tz != "station") {
+    times.zone = catalog::Zone::find(tz);
+    if (!times.zone)
+      throw RequestError(400, "tz=" + tz + ": no such time zone (give station, standard, utc or a zone name)");
+  }
+  return times;
+}
+
 std::string today_text() {
   const con::SystemDate d = con::system_date();
   char text[16];
@@ -51,7 +67,7 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
   job.station = loaded.station;
   job.file = loaded.file;
   job.path = loaded.path;
-  job.details = catalog::file_details(loaded.station, reports::station_name(loaded.station));
+  job.details = loaded.details;
   job.today = con::system_date();
   job.search_threads = 1;  // one request, one worker
   if (report == Report::Events) job.events.slack = job.events.sun = job.events.moon = true;
@@ -67,9 +83,15 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
       throw RequestError(400, "units=feet: this station's heights are in metres");
     }
   }
-  if (const auto datum = query.param("datum"); datum && *datum != "station")
-    throw RequestError(400, "datum=" + *datum + ": this station's heights are only above " + loaded.datum +
-                                " (datum=station)");
+  if (const auto datum = query.param("datum"); datum && *datum != "station") {
+    try {
+      reports::apply_datum(job, *datum);
+    } catch (const cli::UsageError& e) {
+      std::string message = e.what();
+      if (message.starts_with("--datum ")) message.erase(0, 8);
+      throw RequestError(400, "datum=" + message);
+    }
+  }
 
   if (report == Report::At) {
     const auto time = query.param("time");
@@ -107,18 +129,10 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
   }
   if (report == Report::Plot) job.sample_minutes = reports::picture_sample_minutes(job.end.JD + 1 - job.start.JD);
 
-  // The clock: the station's own time by default.
-  const std::string tz = query.param("tz").value_or("station");
-  if (tz == "utc" || tz == "UTC") {
-    job.clock = reports::Clock::utc(st);
-  } else if (tz == "station") {
-    job.clock = loaded.zone ? reports::Clock::zone_time(st, *loaded.zone, job.start.JD)
-                            : reports::Clock::station_time(st, false);
-  } else {
-    const std::optional<catalog::Zone> zone = catalog::Zone::find(tz);
-    if (!zone) throw RequestError(400, "tz=" + tz + ": no such time zone (give station, utc or a zone name)");
-    job.clock = reports::Clock::zone_time(st, *zone, job.start.JD);
-  }
+  // The clock: the station's own time by default (its zone when it is
+  // known), as the command line's machine-readable forms tell it.
+  const reports::TimeRequest times = time_request(query);
+  job.clock = reports::report_clock(times, reports::report_zone(times, job.details.time_zone, true), st, job.start.JD);
   return job;
 }
 

@@ -31,13 +31,18 @@ struct RequestError : std::runtime_error {
   long maximum;
 };
 
+// The clock a query asks for: tz=station (the default: the station's own
+// time, its zone when known), standard (its standard time), utc, or a zone
+// name. Throws RequestError.
+reports::TimeRequest time_request(const Target& query);
+
 // Today's date (the system's, or KORVEL_TODAY) as YYYY-MM-DD.
 std::string today_text();
 
 // The job of a report at a station from the query's parameters: from and
-// to (dates, by default today and six days on), tz ("station", the
-// default: the station's own time; "utc"; or a zone name), units ("feet",
-// "metres" or "station"), datum ("station"), and for the values report
+// to (dates, by default today and six days on), tz (see time_request),
+// units ("feet", "metres" or "station"), datum ("station", or another datum
+// of the station such as MSL), and for the values report
 // time (its first time), every (minutes) and count. The events report
 // lists slack water, sun and moon with the highs and lows. Throws
 // RequestError.

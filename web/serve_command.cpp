@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "catalog/catalog.h"
+#include "cli/catalog_commands.h"
 #include "cli/station_lookup.h"
 #include "web/directory.h"
 #include "web/http_server.h"
@@ -82,13 +83,15 @@ int ServeCommand::run(const cli::Shared& shared, std::ostream& out, std::ostream
   const auto address = parse_listen_address(serve_);
   if (!address) throw cli::UsageError("--serve " + serve_ + ": give PORT or ADDRESS:PORT ([ADDRESS]:PORT for IPv6)");
 
-  // The stations: the bundled files, and the harmonics database when there is one.
+  // The stations: the bundled files, and the catalogue (the harmonics
+  // database and the world catalogue) when there is one, read as the
+  // command line reads it.
+  reports::StationLookup lookup(std::nullopt, hfile_path_, cli::world_database());
   std::shared_ptr<const catalog::Catalog> harmonics;
   try {
-    harmonics = std::make_shared<catalog::Catalog>(
-        catalog::Catalog::load(catalog::catalogue_files(std::nullopt, hfile_path_)));
+    harmonics = std::shared_ptr<const catalog::Catalog>(&lookup.catalog(), [](const catalog::Catalog*) {});
   } catch (const catalog::CatalogError& e) {
-    err << "korvel: no harmonics database (" << e.what() << "): serving the bundled stations only\n";
+    err << "korvel: no catalogue (" << e.what() << "): serving the bundled stations only\n";
   }
   const std::unique_ptr<Directory> directory = Directory::load(stations_option_->count() > 0 ? std::filesystem::path(stations_) : reports::stations_folder(), harmonics);
   const Site site(*directory, assets_folder(),

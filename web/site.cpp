@@ -127,6 +127,7 @@ json listing_json(const Listing& l) {
   j["latitude"] = l.latitude ? json(cli::rounded(*l.latitude, 5)) : json(nullptr);
   j["longitude"] = l.longitude ? json(cli::rounded(*l.longitude, 5)) : json(nullptr);
   j["time_zone"] = l.time_zone.empty() ? json(nullptr) : json(l.time_zone);
+  j["subordinate"] = l.subordinate;
   j["source"] = l.source;
   j["licence"] = l.licence;
   j["page"] = "/station/" + l.id;
@@ -165,14 +166,27 @@ std::string query_with(const Target& t, const std::vector<std::pair<std::string,
 
 // The job of the value now at a station, told in the query's clock.
 reports::Job now_job(const LoadedStation& loaded, const Target& query) {
-  Target clock;
-  if (const auto tz = query.param("tz")) clock.query.emplace_back("tz", *tz);
-  if (const auto units = query.param("units")) clock.query.emplace_back("units", *units);
-  reports::Job job = report_job(Report::HighsLows, loaded, clock);
+  Target rest;
+  for (const char* name : {"tz", "units", "datum"})
+    if (const auto value = query.param(name)) rest.query.emplace_back(name, *value);
+  reports::Job job = report_job(Report::HighsLows, loaded, rest);
   job.report = Report::Now;
-  const std::optional<catalog::Zone> zone = job.clock.zone();  // a copy: set_now sets the clock
-  reports::set_now(job, con::system_now(), zone, job.clock.is_utc(), false);
+  const reports::TimeRequest times = time_request(query);
+  reports::set_now(job, con::system_now(), reports::report_zone(times, job.details.time_zone, true), times.utc,
+                   times.dst);
   return job;
+}
+
+// What the station's values are above: its datum and the others it has.
+std::string datum_text(const LoadedStation& loaded, const std::string& units) {
+  if (loaded.station.KTIDTYP != 0) return "slack water; flood positive, ebb negative";
+  std::string text = loaded.details.datum.empty() ? "the datum of the station's constants" : loaded.details.datum;
+  std::string others;
+  for (const catalog::Datum& d : loaded.details.datums) {
+    if (d.name == loaded.details.datum) continue;
+    others += (others.empty() ? "" : ", ") + d.name + " " + (d.height >= 0 ? "+" : "") + number_text(d.height, 2) + " " + units;
+  }
+  return others.empty() ? text : text + " (" + others + "; datum=NAME for heights above one of them)";
 }
 
 // The report a path segment names ("extremes", "hourly.csv") and its format.
@@ -369,7 +383,11 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
         if (s.size() == 3) {
           json j = listing_json(*l);
           const auto loaded = directory_.station(*l);
-          j["datum"] = loaded->datum;
+          j["datum"] = datum_text(*loaded, l->units);
+          json datums = json::array();
+          for (const catalog::Datum& d : loaded->details.datums)
+            datums.push_back({{"name", d.name}, {"height", cli::rounded(d.height, 3)}});
+          j["datums"] = datums;
           j["file"] = loaded->file;
           j["reports"] = {{"extremes", j["api"].get<std::string>() + "/extremes"},
                           {"hourly", j["api"].get<std::string>() + "/hourly"},
@@ -505,7 +523,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       if (l->latitude && l->longitude) fact("Position", degrees(*l->latitude, 'N', 'S') + ", " + degrees(*l->longitude, 'E', 'W'));
       fact("Kind", l->kind + " (" + units + ")");
       fact("Source", l->source);
-      fact("Datum", loaded->datum);
+      fact("Datum", datum_text(*loaded, units));
       fact("Licence", l->licence);
       fact("Times", week.clock.zone() ? week.clock.zone()->name() : week.clock.label());
       body += "</dl>";

@@ -91,44 +91,66 @@ TEST_F(ApiTest, ReportsOfABundledStationAreTheCommandLinesRows) {
   }
 }
 
-TEST_F(ApiTest, ReportsOfADatabaseStationAreThoseOfItsImportedFileInItsOwnZone) {
-  // Bar Harbor, record 38: the server tells its times in its zone.
-  testing_support::TempFolder folder("korvel-api");
-  korvel_output("--import 38", folder.path().string());
-  ASSERT_TRUE(std::filesystem::exists(folder.path() / "BARHARBO.TD4"));
-  const json station = api("/api/stations/tcd-38");
-  EXPECT_EQ(station["name"], "Bar Harbor, Frenchman Bay, Maine");
-  EXPECT_EQ(station["time_zone"], "America/New_York");
-  EXPECT_EQ(station["file"], "BARHARBO.TD4");
-  for (const std::string range : {"from=2027-01-01&to=2027-01-07", "from=2027-03-01&to=2027-03-31"}) {
-    const json web = api("/api/stations/tcd-38/extremes?" + range);
-    std::string args = "BARHARBO.TD4 --highs-lows --tz America/New_York --format json";
-    args += " --from " + range.substr(5, 10) + " --to " + range.substr(19, 10);
-    const json cli = json::parse(korvel_output(args, folder.path().string())).at(0);
-    EXPECT_EQ(web["rows"], cli["rows"]) << range;
-    EXPECT_EQ(web["settings"]["time_zone"], "America/New_York");
+TEST_F(ApiTest, ReportsOfCatalogueStationsAreThoseOfTheCommandLineInTheirOwnZone) {
+  // Bar Harbor (#38), a subordinate station of the harmonics database, and
+  // a station of the world catalogue: the server names them as the command
+  // line does, and tells their times in their zones.
+  const json bar_harbor = api("/api/stations/tcd-38");
+  EXPECT_EQ(bar_harbor["name"], "Bar Harbor, Frenchman Bay, Maine");
+  EXPECT_EQ(bar_harbor["time_zone"], "America/New_York");
+  const json subordinates = api("/api/stations?near=44.39N,68.20W&count=40");
+  std::string subordinate, world;
+  for (const json& st : subordinates["stations"]) {
+    const std::string id = st["id"];
+    if (subordinate.empty() && id.starts_with("tcd-") && api("/api/stations/" + id)["subordinate"] == true) subordinate = id;
   }
-  const json hourly = api("/api/stations/tcd-38/hourly?from=2027-01-01&to=2027-01-02&tz=utc");
-  const json cli_hourly = json::parse(korvel_output(
-      "BARHARBO.TD4 --hourly --from 2027-01-01 --to 2027-01-02 --utc --format json", folder.path().string())).at(0);
-  EXPECT_EQ(hourly["rows"], cli_hourly["rows"]);
+  // Brest is in the world catalogue only.
+  const json brest = api("/api/stations?near=48.38N,4.49W&count=5&kind=tide");
+  for (const json& st : brest["stations"])
+    if (world.empty() && st["id"].get<std::string>().starts_with("world-")) world = st["id"];
+  ASSERT_FALSE(subordinate.empty());
+  ASSERT_FALSE(world.empty());
+  for (const std::string& id : {std::string("tcd-38"), subordinate, world}) {
+    const std::string key = "'#" + id.substr(id.find('-') + 1) + "'";
+    for (const std::string range : {"from=2027-01-01&to=2027-01-07", "from=2027-03-01&to=2027-03-31"}) {
+      const json web = api("/api/stations/" + id + "/extremes?" + range);
+      const std::string args = key + " --highs-lows --format json --from " + range.substr(5, 10) + " --to " + range.substr(19, 10);
+      const json cli = json::parse(korvel_output(args)).at(0);
+      ASSERT_FALSE(cli["rows"].empty()) << args;
+      EXPECT_EQ(web["rows"], cli["rows"]) << id << " " << range;
+      EXPECT_EQ(web["settings"], cli["settings"]) << id;
+      EXPECT_EQ(web["station"], cli["station"]) << id;
+    }
+    // Heights above another of its datums.
+    const json datums = api("/api/stations/" + id)["datums"];
+    ASSERT_FALSE(datums.empty()) << id;
+    const std::string datum = datums.back()["name"];
+    const json hourly = api("/api/stations/" + id + "/hourly?from=2027-01-01&to=2027-01-02&tz=utc&datum=" + datum);
+    const json cli_hourly = json::parse(korvel_output(key + " --hourly --from 2027-01-01 --to 2027-01-02 --utc --datum " +
+                                                      datum + " --format json")).at(0);
+    EXPECT_EQ(hourly["station"]["datum"], cli_hourly["station"]["datum"]) << id;
+    EXPECT_EQ(hourly["rows"], cli_hourly["rows"]) << id;
+    const HttpAnswer csv = get(server->port(), "/api/stations/" + id + "/extremes.csv?from=2027-01-01&to=2027-01-03");
+    EXPECT_EQ(csv.body, korvel_output(key + " --highs-lows --from 2027-01-01 --to 2027-01-03 --format csv")) << id;
+  }
 }
 
 TEST_F(ApiTest, StationSearchListsTheCataloguesRecords) {
-  const json cli = json::parse(korvel_output("--find bar harbor --harmonic --format json"));
+  const json cli = json::parse(korvel_output("--find bar harbor --format json"));
   const json web = api("/api/stations?find=bar%20harbor");
   ASSERT_FALSE(cli.empty());
   ASSERT_EQ(web["count"], cli.size());
   for (size_t i = 0; i < cli.size(); ++i) {
-    EXPECT_EQ(web["stations"][i]["id"], "tcd-" + std::to_string(cli[i]["index"].get<int>()));
+    const std::string id = web["stations"][i]["id"];
+    EXPECT_EQ(id.substr(id.find('-') + 1), std::to_string(cli[i]["index"].get<int>()));
     EXPECT_EQ(web["stations"][i]["name"], cli[i]["name"]);
     EXPECT_EQ(web["stations"][i]["latitude"], cli[i]["latitude"]);
     EXPECT_EQ(web["stations"][i]["longitude"], cli[i]["longitude"]);
     EXPECT_EQ(web["stations"][i]["kind"], cli[i]["kind"]);
   }
-  // Near a position: the database's harmonic records, nearest first, with
-  // the command line's distances, and the bundled file at its place.
-  const json near_cli = json::parse(korvel_output("--near 44.39N,68.20W --count 3 --harmonic --format json"));
+  // Near a position: the catalogue's records, nearest first, with the
+  // command line's distances, and the bundled file at its place.
+  const json near_cli = json::parse(korvel_output("--near 44.39N,68.20W --count 3 --format json"));
   const json near_web = api("/api/stations?near=44.39N,68.20W&count=3");
   ASSERT_EQ(near_web["stations"].size(), 3u);
   for (size_t i = 0; i < 3; ++i) {

@@ -217,7 +217,7 @@ TEST_F(SiteTest, BadRequestsAndUnknownStationsHaveTheirStatus) {
       {"/station/boston?from=2027-01-01&to=2027-03-01", 400, false},
       {"/station/boston?tz=Mars/Olympus", 400, false},
       {"/api/stations/boston/extremes?to=yesterday", 400, true},
-      {"/api/stations/boston/extremes?datum=MSL", 400, true},
+      {"/api/stations/boston/extremes?datum=NAVD88", 400, true},
       {"/api/stations/chshrbrc/extremes?units=metres", 400, true},
       {"/api/stations/boston/at", 400, true},
       {"/api/stations/boston/at?time=2027-01-01T25:00", 400, true},
