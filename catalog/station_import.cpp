@@ -294,7 +294,10 @@ std::string station_file_content(const Station& station) {
 ImportResult import_station(const Catalog& catalog, const Record& record, const ImportOptions& options,
                             const fs::path& folder) {
   ImportResult result;
-  result.conversion = convert(catalog, record, options);
+  const auto conversion_of = [&](const ImportOptions& o) {
+    return record.subordinate ? convert_subordinate(catalog, record, o) : convert(catalog, record, o);
+  };
+  result.conversion = conversion_of(options);
   const Conversion& c = result.conversion;
 
   std::error_code ec;
@@ -331,7 +334,7 @@ ImportResult import_station(const Catalog& catalog, const Record& record, const 
       const std::string number = std::to_string(n);
       ImportOptions numbered = options;
       numbered.base = made.substr(0, std::min(made.size(), 8 - number.size())) + number;
-      result.conversion = convert(catalog, record, numbered);
+      result.conversion = conversion_of(numbered);
     }
     if (result.conversion.file_name != made + extension)
       result.conversion.remarks.push_back(made + extension + " holds another station: the file is " +

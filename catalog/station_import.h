@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ struct DroppedConstituent {
   std::string reason;
 };
 
+// How far a subordinate station made harmonic is from the offset method:
+// its highs and lows (floods and ebbs) of a year against the method's.
+struct ApproximationCheck {
+  int year = 0;
+  int events = 0;               // compared
+  double median_minutes = 0;    // time differences
+  double largest_minutes = 0;
+  double largest_height = 0;    // in the station's units
+};
+
 struct Conversion {
   Station station;
   std::string file_name;    // base name and extension, .TD4 or .CR4
@@ -37,6 +48,7 @@ struct Conversion {
   int total = 0;            // constituents of the record
   std::vector<DroppedConstituent> dropped;  // largest amplitude first
   std::vector<std::string> remarks;         // anything else the user should know
+  std::optional<ApproximationCheck> approximation;  // a subordinate record's
 };
 
 class ImportError : public std::runtime_error {
@@ -64,6 +76,13 @@ std::string base_name_for(std::string_view record_name);
 // of the import (units, time zone, phases, constituent names and speeds).
 // Throws ImportError (Subordinate, Unconvertible).
 Conversion convert(const Catalog& catalog, const Record& record, const ImportOptions& options);
+
+// The station file for a subordinate record: its reference's conversion
+// turned by the program's subordinate-station arithmetic from the record's
+// offsets (time differences, ratios or height differences, current
+// speeds), with the comparison against the offset method over a year.
+// Throws ImportError (Subordinate without a reference, Unconvertible).
+Conversion convert_subordinate(const Catalog& catalog, const Record& record, const ImportOptions& options);
 
 // The station file's text: the new-station writer's name, notes and comments
 // lines, then the header, Z0 and constituent lines as the bundled station

@@ -318,6 +318,13 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
         j["dropped"].push_back({{"name", d.name}, {"amplitude", rounded(d.amplitude, 4)}, {"units", conv.units_label},
                                 {"reason", d.reason}});
       j["remarks"] = conv.remarks;
+      if (const auto& check = conv.approximation) {
+        j["approximation"] = {{"year", check->year},
+                              {"events", check->events},
+                              {"median_minutes", rounded(check->median_minutes, 2)},
+                              {"largest_minutes", rounded(check->largest_minutes, 2)},
+                              {"largest_height", rounded(check->largest_height, 3)}};
+      }
       j["source"] = r.source_key;
       j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
       j["license"] = {{"name", record_license(r)},
@@ -339,6 +346,12 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
     if (!r.attribution.empty()) out += "Attribution: " + r.attribution + "\n";
   }
   for (const std::string& remark : conv.remarks) out += "Note: " + remark + "\n";
+  if (const auto& check = conv.approximation) {
+    out += "Against the offset method over " + std::to_string(check->year) + " (" + std::to_string(check->events) +
+           " highs and lows): times differ by a median of " + number("%.1f", check->median_minutes) +
+           " min, at most " + number("%.1f", check->largest_minutes) + " min; heights by at most " +
+           number("%.2f", check->largest_height) + " " + conv.units_label + "\n";
+  }
   if (conv.dropped.empty()) return out + "No constituent dropped.\n";
   out += "Dropped " + std::to_string(conv.dropped.size()) + " constituents, largest first:\n";
   std::vector<std::vector<std::string>> rows;

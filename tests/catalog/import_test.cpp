@@ -224,21 +224,22 @@ TEST_F(ImportTest, EveryConstituentOfTheFileIsKeptAndCountedInTheComments) {
   EXPECT_EQ(boston.station.STANOTES, "NOS 8443970; Z0 = MSL ABOVE MLLW; CO-OPS METADATA API; PUBLIC DOMAIN");
 }
 
-TEST_F(ImportTest, SubordinateRecordIsRefusedNamingItsReference) {
+TEST_F(ImportTest, SubordinateRecordIsMadeHarmonicByItsOffsetsAndSaysHowFarFromTheMethod) {
   const std::vector<int> found = catalog::find_by_name(debian_catalog(), "Boston Light (sub)");
   ASSERT_EQ(found.size(), 1u);
   const catalog::Record& sub = debian_catalog().record(found[0]);
   ASSERT_TRUE(sub.subordinate);
-  try {
-    catalog::import_station(debian_catalog(), sub, options_of(), folder.path());
-    FAIL() << "imported a subordinate record";
-  } catch (const catalog::ImportError& e) {
-    EXPECT_EQ(e.reason, catalog::ImportError::Reason::Subordinate);
-    EXPECT_NE(std::string(e.what()).find("reference station is record 74 (Boston, Boston Harbor, Massachusetts)"),
-              std::string::npos)
-        << e.what();
-  }
-  EXPECT_TRUE(catalog_tests::files_in(folder.path()).empty());
+  const catalog::ImportResult result = catalog::import_station(debian_catalog(), sub, options_of(), folder.path());
+  const catalog::Conversion& c = result.conversion;
+  EXPECT_EQ(result.station_file.filename(), "BOSTONLI.TD4");
+  EXPECT_NE(c.station.STACMNT.find("; SUBORDINATE OF REC 74 BY OFFSETS"), std::string::npos) << c.station.STACMNT;
+  ASSERT_TRUE(c.approximation.has_value());
+  EXPECT_GT(c.approximation->events, 1300);
+  EXPECT_LE(c.approximation->median_minutes, c.approximation->largest_minutes);
+  EXPECT_LT(c.approximation->median_minutes, 10) << "offsets of a few minutes";
+  // The reference's constants moved: not the reference's file.
+  const catalog::Conversion boston = catalog::convert(debian_catalog(), record_named("Boston, Boston Harbor, Massachusetts"), options_of());
+  EXPECT_NE(c.station.AMP, boston.station.AMP);
 }
 
 TEST_F(ImportTest, CurrentStationHasNoMetricForm) {

@@ -200,7 +200,6 @@ TEST_F(CommandLineTest, ImportWritesTheStationOrSaysWhyNot) {
       {"--import boston", "fits"},
       {"--import zzyzx", "no station name holds \"zzyzx\""},
       {"--import 99999", "there is no record 99999"},
-      {"--import 'Boston Light (sub)'", "korvel --import 74"},
       {"--import 3 --metric", "no metric form"},
   };
   for (const Failure& f : failures) {

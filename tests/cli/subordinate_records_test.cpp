@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -152,6 +153,47 @@ TEST_F(SubordinateRecordTest, ReportsThatNeedConstantsAreRefusedWithTheWayOut) {
   EXPECT_EQ(now.out.rfind("The Tee, 0.4 mile southwest of, Cooper River, Charleston Harbor, South Carolina Current (#4806)\n", 0),
             0u)
       << now.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Each record imported as a harmonic station file: its highs and lows, as
+// the menu's table gives them (the command line's rows are the table's),
+// stay within the differences from the offset method that the import's
+// report states.
+TEST_F(SubordinateRecordTest, ImportsStayWithinTheDifferencesTheirReportsState) {
+  for (const char* key : {"#2062", "#2036", "#2168", "#4713", "#4806"}) {
+    const Output import = korvel(std::string("--import '") + key + "' --format json");
+    ASSERT_EQ(import.status, 0) << key << import.err;
+    const nlohmann::json report = nlohmann::json::parse(import.out);
+    const nlohmann::json& check = report["approximation"];
+    ASSERT_TRUE(check.is_object()) << import.out;
+    const std::string file = std::filesystem::path(report["file"].get<std::string>()).filename().string();
+    const Output rows = korvel(file + " --highs-lows --from 2027-03-01 --to 2027-03-31 --utc --format json");
+    ASSERT_EQ(rows.status, 0) << rows.err;
+    const nlohmann::json doc = nlohmann::json::parse(rows.out);
+    const std::vector<Event> method = predicted(key, "2027-03-31");
+    size_t compared = 0;
+    for (const auto& row : doc.at(0)["rows"]) {
+      const std::string kind = row["kind"];
+      const Event e{cli_tests::instant_of(cli_tests::parse_iso(row["time"])), row["value"].get<double>(),
+                    kind == "high" || kind == "flood"};
+      const Event* nearest = nullptr;
+      for (const Event& m : method)
+        if (m.high == e.high && (!nearest || std::llabs(m.instant - e.instant) < std::llabs(nearest->instant - e.instant)))
+          nearest = &m;
+      ASSERT_NE(nearest, nullptr);
+      if (std::llabs(nearest->instant - e.instant) > 6 * 3600) continue;  // an extra turn of a flat curve
+      ++compared;
+      EXPECT_LE(static_cast<double>(std::llabs(nearest->instant - e.instant)) / 60.0,
+                check["largest_minutes"].get<double>() + 1.0)
+          << key << " " << row["time"];
+      EXPECT_LE(std::fabs(nearest->value - e.value), check["largest_height"].get<double>() + 0.01) << key;
+    }
+    EXPECT_GT(compared, 100u) << key;
+  }
 }
 
 }  // namespace
