@@ -147,6 +147,17 @@ StationDetails file_details(const Station& station, std::string name) {
   StationDetails d;
   d.name = std::move(name);
   d.time_zone = recorded_zone(station.STACMNT);
+  // An import's comments line holds the whole name after the zone
+  // ("TZ=...; THE NARROWS, NORTH END (MIDSTREAM) (DEPTH 20FT), ...; ..."): it
+  // stands for the name line's first 40 letters of it.
+  if (!d.time_zone.empty()) {
+    const size_t start = station.STACMNT.find("; ");
+    const size_t end = start == std::string::npos ? start : station.STACMNT.find("; ", start + 2);
+    if (end != std::string::npos) {
+      const std::string whole = station.STACMNT.substr(start + 2, end - start - 2);
+      if (whole.size() > d.name.size() && whole.rfind(d.name, 0) == 0) d.name = whole;
+    }
+  }
   if (station.KTIDTYP == 0) {
     // "Z0 = MSL ABOVE MLLW": the zero is the datum after ABOVE.
     const std::string notes = upper(station.STANOTES);

@@ -280,6 +280,12 @@ TEST_F(CatalogueStationTest, SearchByKindAndImportsOfLikeNamesGetBaseNamesNotTak
   // Depth layers of one current station share the first 40 letters of
   // their names: each import gets a base name of its own and says so.
   ASSERT_EQ(korvel("--import '#1367'").status, 0);
+  // The file's reports name the station by its whole name, kept in its comments line.
+  const Output now = korvel("THENARRO --now", "KORVEL_NOW=2027-07-04T16:00:00Z");
+  EXPECT_EQ(now.out.rfind("THE NARROWS, 0.3 MILES NORTH OF BRIDGE (DEPTH 140.9FT), PUGET SOUND, WASHINGTON CURRENT "
+                          "(THENARRO.CR4)\n", 0),
+            0u)
+      << now.out;
   const Output second = korvel("--import '#1368'");
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_NE(second.out.find("Wrote THENARR2.CR4"), std::string::npos) << second.out;
