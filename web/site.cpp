@@ -88,7 +88,11 @@ Answer html_answer(int status, std::string_view title, const std::string& body) 
 }
 
 Answer error_page(int status, const std::string& message) {
-  const char* title = status == 404 ? "Not found" : status == 405 ? "Method not allowed" : "Bad request";
+  const char* title = status == 404   ? "Not found"
+                      : status == 405 ? "Method not allowed"
+                      : status == 414 ? "Address too long"
+                      : status >= 500 ? "Server error"
+                                      : "Bad request";
   return html_answer(status, title,
                      "<h1>" + std::string(title) + "</h1><p class=\"error\">" + html_escape(message) +
                          "</p><p><a href=\"/\">Search the stations</a></p>");
@@ -261,9 +265,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
   const bool api = target_text.starts_with("/api/") || target_text == "/api";
   if (!parsed.target) {
     if (api) return json_error(RequestError(parsed.error.status, parsed.error.message));
-    Answer a = error_page(parsed.error.status == 414 ? 400 : parsed.error.status, parsed.error.message);
-    a.status = parsed.error.status;
-    return a;
+    return error_page(parsed.error.status, parsed.error.message);
   }
   const Target& t = *parsed.target;
   const std::vector<std::string>& s = t.segments;
@@ -598,9 +600,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
     return api ? json_error(RequestError(404, e.what())) : error_page(404, e.what());
   } catch (...) {
     const std::string message = failure_message(std::current_exception());
-    Answer a = api ? json_error(RequestError(500, message)) : error_page(400, message);
-    a.status = 500;
-    return a;
+    return api ? json_error(RequestError(500, message)) : error_page(500, message);
   }
 }
 
