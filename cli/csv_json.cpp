@@ -26,9 +26,15 @@ double rounded(double v, int decimals) {
 }
 
 std::string number(const char* format, double v) {
+  // As long as the number needs: a fixed format of a large number is long.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, v);
-  return buffer;
+  const int n = std::snprintf(buffer, sizeof buffer, format, v);
+  if (n < 0) return {};
+  if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
+  std::string whole(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(whole.data(), whole.size(), format, v);
+  whole.resize(static_cast<size_t>(n));
+  return whole;
 }
 
 }  // namespace cli

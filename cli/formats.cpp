@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 #include "console/screen.h"
 #include "picture/picture.h"
@@ -32,8 +33,9 @@ std::string calendar_name(const DATEREC& d) { return d.CAL == "JUL" ? "julian" :
 
 std::string value_text(double v) {
   char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, rounded(v, kValueDecimals), std::chars_format::fixed,
-                                 kValueDecimals).ptr;
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, rounded(v, kValueDecimals), std::chars_format::fixed,
+                                       kValueDecimals);
+  if (ec != std::errc()) throw std::range_error("a value too large to write");
   return std::string(text, end);
 }
 

@@ -41,14 +41,17 @@ constexpr int kMinWidth = 320, kMinHeight = 200, kMaxSide = 8000;
 constexpr int kDefaultDays = 6;
 // The menu's plot interval when none is typed, in minutes.
 constexpr double kMenuPlotMinutes = 30;
-// The longest interval of a series, in minutes (a year).
+// The longest interval of a series, in minutes (a year), and the shortest
+// (the hundredth of a minute the values report shows).
 constexpr double kLongestInterval = 366.0 * 24 * 60;
+constexpr double kShortestInterval = 0.01;
 
 std::string failure_text(const con::Failure& f) {
   std::string text = "ERROR # " + std::to_string(f.number) + " AT LINE " + std::to_string(f.place);
   if (f.place == kPlaceReadStation) text += " (not a station file in the program's layout)";
   if (f.place == kPlaceBatchStation) text += " (the file cannot be read)";
   if (f.place == kPlaceBatchOutput) text += " (the file cannot be written)";
+  if (f.place == kPlaceBatchPrint) text += " (the report's printed output cannot be kept: a full disk or the file size limit)";
   return text;
 }
 
@@ -97,14 +100,22 @@ Calendar forced_calendar(const std::string& d) {
   return d == "JUL" ? Calendar::Julian : Calendar::Gregorian;
 }
 
-// A positive number of minutes.
+// A number of minutes from the shortest interval to the longest.
 std::optional<double> minutes_option(const std::string& text) {
   double v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(v > 0) || v > kLongestInterval)
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(v >= kShortestInterval) ||
+      v > kLongestInterval)
     return std::nullopt;
   return v;
 }
+
+std::string every_refusal(const std::string& text) {
+  return "--every " + text + ": not a number of minutes from 0.01 to a year";
+}
+
+// The last date a report reaches: ISO 8601 years have four digits.
+constexpr int kLastYear = 9999;
 
 // The format a file name's extension asks for, when it is one of them.
 std::optional<Format> format_of_extension(const std::string& file) {
@@ -117,6 +128,11 @@ std::optional<Format> format_of_extension(const std::string& file) {
   if (ext == ".ics") return Format::Ics;
   if (ext == ".pdf") return Format::Pdf;
   return std::nullopt;
+}
+
+std::string too_many_values(long long values, long long most) {
+  return "the report would have about " + std::to_string(values) + " values; at most " + std::to_string(most) +
+         " in one command: give a shorter range, a longer interval or fewer stations";
 }
 
 // What one job produced: its output, or the message of its failure.
@@ -239,6 +255,20 @@ std::vector<Job> printed_parts(const Job& job, const catalog::Zone& zone) {
 }
 
 }  // namespace
+
+long long values_of(const Job& job) {
+  const double days = job.end.JD + 1 - job.start.JD;
+  switch (job.report) {
+    case Report::HighsLows:
+    case Report::Extremes: return static_cast<long long>(days) * 5 + 2;  // at most five a day
+    case Report::Hourly: return static_cast<long long>(days) * 24 + 1;
+    case Report::At: return job.count;
+    case Report::Plot: return static_cast<long long>(std::ceil(days * 24 * 60 / job.sample_minutes)) + 1;
+    case Report::Factors:
+    case Report::Now: break;
+  }
+  return 1;
+}
 
 const char* report_option(Report report) {
   switch (report) {
@@ -506,7 +536,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     job.at_minutes = t->minutes;
     if (every_option_->count() > 0) {
       const std::optional<double> every = minutes_option(every_);
-      if (!every) throw UsageError("--every " + every_ + ": not a number of minutes above 0 (a year at most)");
+      if (!every) throw UsageError(every_refusal(every_));
       job.interval = *every;
       job.interval_text = every_;
       if (*shared.count > 32767) throw UsageError("--count: at most 32767 values");
@@ -522,6 +552,9 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     } catch (const con::Failure&) {
       throw UsageError("--every " + every_ + " --count " + std::to_string(job.count) + ": the series runs too far");
     }
+    if (last.YR > kLastYear)
+      throw UsageError("--every " + every_ + " --count " + std::to_string(job.count) + ": the series runs past " +
+                       std::to_string(kLastYear) + "-12-31");
     job.end = last.JD > job.start.JD ? last : job.start;
   } else if (r == Report::Now) {
     p.now = con::system_now();
@@ -543,6 +576,11 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     if (job.end.JD < job.start.JD)
       throw UsageError("--to " + (to_option_->count() > 0 ? to_ : std::string()) + " is before the first date " +
                        iso_date(job.start));
+    const double days = job.end.JD + 1 - job.start.JD;
+    if (days > limits_.most_days)
+      throw UsageError("the range " + iso_date(job.start) + " to " + iso_date(job.end) + " has " +
+                       std::to_string(static_cast<long long>(days)) + " days; a report covers at most " +
+                       std::to_string(limits_.most_days) + " days");
   }
   if (r == Report::Month) {
     // Whole months: the one named, else those the range touches (this
@@ -579,13 +617,15 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     const double days = job.end.JD + 1 - job.start.JD;
     if (every_option_->count() > 0) {
       const std::optional<double> every = minutes_option(every_);
-      if (!every) throw UsageError("--every " + every_ + ": not a number of minutes above 0 (a year at most)");
+      if (!every) throw UsageError(every_refusal(every_));
       job.sample_minutes = *every;
     } else {
       job.sample_minutes =
           (p.format == Format::Print || p.format == Format::Text) ? kMenuPlotMinutes : picture_sample_minutes(days);
     }
   }
+
+  if (values_of(job) > limits_.most_values) throw UsageError(too_many_values(values_of(job), limits_.most_values));
 
   return p;
 }
@@ -658,6 +698,12 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
         return cli::kStatusUsage;
       }
     }
+    if (!values_fit_reports(job.station)) {
+      err << "korvel: " << f.name << ": its mean level and amplitudes could give values beyond "
+          << static_cast<long long>(kLargestValue) << " (or are not finite numbers): no report can show them\n";
+      failed = true;
+      continue;
+    }
     const Station& st = job.station;
     const std::optional<catalog::Zone> zone = report_zone(p.times, job.details.time_zone, own_zone);
     if (p.report == Report::Now) {
@@ -672,6 +718,10 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
       jobs.push_back(std::move(job));
     }
   }
+
+  long long values = 0;
+  for (const Job& job : jobs) values += values_of(job);
+  if (values > limits_.most_values) throw UsageError(too_many_values(values, limits_.most_values));
 
   // One thread a station, the cores shared among them; a long extreme
   // search of a lone station walks on all of them.
@@ -745,7 +795,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
       return cli::kStatusFailure;
     }
     try {
-      sf::replace_file(out_, collected, kPlaceBatchOutput);
+      sf::write_output_file(out_, collected, kPlaceBatchOutput);
     } catch (const con::Failure& f) {
       // The path and the system's reason.
       std::error_code ec;

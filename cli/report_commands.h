@@ -23,13 +23,26 @@ namespace reports {
 // datums there are.
 void apply_datum(Job& job, const std::string& name);
 
+// How much one command may compute and write: a report longer than this is
+// refused with a usage error that names the limit (the reports are made
+// whole in memory before they are written, so these bound its memory too).
+struct Limits {
+  int most_days = 36600;           // days of a range: 100 years
+  long long most_values = 1000000;  // rows or samples of one command, every station together
+};
+
+// The rows or samples a job makes, near enough to bound its work.
+long long values_of(const Job& job);
+
 class ReportCommands : public cli::CommandSet {
  public:
   // hfile_path: the value of the HFILE_PATH variable (null when unset), for
   // stations named by a catalogue record.
   // world_database: the world catalogue's file, read after the TCD files.
-  explicit ReportCommands(const char* hfile_path = nullptr, std::filesystem::path world_database = {})
-      : hfile_path_(hfile_path), world_database_(std::move(world_database)) {}
+  // limits: how much one command may compute.
+  explicit ReportCommands(const char* hfile_path = nullptr, std::filesystem::path world_database = {},
+                          Limits limits = {})
+      : hfile_path_(hfile_path), world_database_(std::move(world_database)), limits_(limits) {}
   void add_options(CLI::App& app) override;
   std::vector<std::string> commands() const override;
   std::string examples() const override;
@@ -49,6 +62,7 @@ class ReportCommands : public cli::CommandSet {
   };
   const char* hfile_path_;
   std::filesystem::path world_database_;
+  Limits limits_;
   std::vector<ReportOption> reports_;
   bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false,
        events_ = false;

@@ -275,6 +275,19 @@ std::vector<catalog::Event> subordinate_events(const Job& job) {
   return catalog::offset_events(reference_events(job), report_offsets(job));
 }
 
+bool values_fit_reports(const Station& station) {
+  // No node factor reaches 3; the rates and accelerations stay within the
+  // columns as long as the values do.
+  constexpr double kLargestNodeFactor = 3;
+  if (!std::isfinite(station.TZONE)) return false;
+  double bound = std::fabs(station.Z0);
+  for (size_t i = 0; i < station.AMP.size(); ++i) {
+    if (!std::isfinite(station.EPOCH[i])) return false;
+    bound += kLargestNodeFactor * std::fabs(station.AMP[i]);
+  }
+  return std::isfinite(bound) && bound < kLargestValue;
+}
+
 const char* kind_name(Kind kind) {
   switch (kind) {
     case Kind::High: return "high";

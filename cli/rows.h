@@ -50,6 +50,13 @@ struct Factor {
   double speed = 0;      // degrees per hour
 };
 
+// The largest value a report writes. A station whose constants could give
+// more (its mean level and every amplitude at the largest node factor), or
+// that holds a number that is not finite, has no report: its values would
+// not fit the formats' columns, or overflow.
+inline constexpr double kLargestValue = 1e9;
+bool values_fit_reports(const Station& station);
+
 // The station the report computes on: --metric applied at a tide station.
 Station report_station(const Job& job);
 // "ft", "m" or "kn".

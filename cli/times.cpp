@@ -118,8 +118,10 @@ std::optional<DATEREC> date_record(const Date& date, Calendar calendar) {
 
 std::string iso_date(const DATEREC& d) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(d.YR), static_cast<int>(d.MO),
-                static_cast<int>(d.DA));
+  // Years beyond four digits carry their sign, as ISO 8601 writes them.
+  const int year = d.YR;
+  std::snprintf(text, sizeof text, year >= 0 && year <= 9999 ? "%04d-%02d-%02d" : "%+05d-%02d-%02d", year,
+                static_cast<int>(d.MO), static_cast<int>(d.DA));
   return text;
 }
 

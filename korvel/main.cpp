@@ -1,5 +1,6 @@
 // KORVEL's entry point: the command-line commands when options are given,
 // else the interactive program.
+#include <csignal>
 #include <iostream>
 
 #include "console/environment.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
   reports::ReportCommands report_commands(harmonics.c_str(), cli::world_database());
   web::ServeCommand serve_command(harmonics.c_str());
   cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command};
+  // A command's reader that goes away (a closed pipe) ends the output
+  // quietly: the write fails instead of the signal ending the program.
+  if (cli::has_options(argc, argv)) std::signal(SIGPIPE, SIG_IGN);
   if (const auto status = cli::run_command_line(argc, argv, command_sets, std::cout, std::cerr)) return *status;
 
   const std::string args = con::command_line_text(argc, argv);

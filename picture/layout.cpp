@@ -420,6 +420,26 @@ Box marker_box(const Marker& m, double margin) {
   return Box{m.x - r, m.y - r, m.x + r, m.y + r};
 }
 
+std::vector<Sample> drawn_samples(const std::vector<Sample>& samples) {
+  if (samples.size() <= kMostDrawn) return samples;
+  const size_t run = (samples.size() + kMostDrawn / 3 - 1) / (kMostDrawn / 3);
+  std::vector<Sample> drawn;
+  drawn.reserve(kMostDrawn + 1);
+  for (size_t start = 0; start < samples.size(); start += run) {
+    const size_t end = std::min(samples.size(), start + run);
+    size_t low = start, high = start;
+    for (size_t i = start; i < end; ++i) {
+      if (samples[i].value < samples[low].value) low = i;
+      if (samples[i].value > samples[high].value) high = i;
+    }
+    drawn.push_back(samples[start]);
+    for (size_t i : {std::min(low, high), std::max(low, high)})
+      if (samples[i].t > drawn.back().t) drawn.push_back(samples[i]);
+  }
+  if (samples.back().t > drawn.back().t) drawn.push_back(samples.back());
+  return drawn;
+}
+
 bool curve_meets(const Layout& L, const std::vector<Sample>& samples, const Box& box, double margin) {
   const double left = box.left - margin, right = box.right + margin;
   const double top = box.top - margin, bottom = box.bottom + margin;

@@ -113,6 +113,14 @@ int step_decimals(double step);
 
 // The square a marker covers, grown by margin.
 Box marker_box(const Marker& m, double margin = 0);
+// The samples the curve is drawn through: all of them up to kMostDrawn;
+// beyond, of each run of samples the first, the lowest and the highest, in
+// time order, and the last sample, so that no peak is lost and a path of
+// the picture stays small (XML readers refuse an SVG path attribute of
+// millions of points).
+inline constexpr size_t kMostDrawn = 24000;
+std::vector<Sample> drawn_samples(const std::vector<Sample>& samples);
+
 // Whether the curve through the samples, drawn as straight lines between
 // them, passes through the box grown by margin.
 bool curve_meets(const Layout& L, const std::vector<Sample>& samples, const Box& box, double margin = 0);

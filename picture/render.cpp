@@ -190,7 +190,7 @@ class Painter {
     // The points that differ from straight lines between their neighbours
     // by a tenth of a pixel or more: the same curve, in a small file.
     std::vector<Point> points;
-    for (const Sample& s : c.samples) points.push_back({L.x_of(s.t), L.y_of(s.value)});
+    for (const Sample& s : drawn_samples(c.samples)) points.push_back({L.x_of(s.t), L.y_of(s.value)});
     std::vector<Point> curve;
     for (size_t i : simplified(points, 0.1)) curve.push_back(points[i]);
     cairo_move_to(cr, curve.front().x, L.datum_y);

@@ -348,6 +348,21 @@ void append_file(const fs::path& target, std::string_view content, int place) {
   replace_file(file, whole, place);
 }
 
+void write_output_file(const fs::path& target, std::string_view content, int place) {
+  const fs::path file = following_links(target);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) con::throw_errno(errno, place);
+    const bool written = write_all(fd, content);
+    const int err = errno;
+    ::close(fd);
+    if (!written) con::throw_errno(err, place);
+    return;
+  }
+  replace_file(file, content, place);
+}
+
 std::string read_file(const fs::path& path, int place) {
   // Opened without waiting, so that a named pipe without a writer does not
   // hold the program; reads then wait as usual.

@@ -73,6 +73,12 @@ void replace_file(const std::filesystem::path& target, std::string_view content,
 // Failures thrown as con::Failure with the place.
 void append_file(const std::filesystem::path& target, std::string_view content, int place);
 
+// Writes an output file the way the printed-output file of menu K is
+// opened: a link is followed to the file it names (created when missing); a
+// named pipe or a device is written into as it is; a regular file, or none,
+// is replaced whole as replace_file does. Failures thrown as con::Failure.
+void write_output_file(const std::filesystem::path& target, std::string_view content, int place);
+
 // Reads a whole file; a file that cannot be opened or read throws
 // con::Failure(number from errno, place), and so does one longer than
 // kMaxReadSize (failure 7, out of memory).

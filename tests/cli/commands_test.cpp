@@ -120,7 +120,7 @@ TEST_F(CliTest, ClosedPipeEndsQuietly) {
     EXPECT_EQ(folder.read("out.txt"), "station,time,kind,value,units,datum\n");
     EXPECT_EQ(folder.read("err.txt"), "") << trap;
     const int status = std::stoi(folder.read("status.txt"));
-    EXPECT_TRUE(status == 0 || status == 128 + SIGPIPE) << trap << status;
+    EXPECT_EQ(status, 0) << trap;
   }
 }
 
