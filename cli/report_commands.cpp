@@ -261,6 +261,7 @@ long long values_of(const Job& job) {
   switch (job.report) {
     case Report::HighsLows:
     case Report::Extremes: return static_cast<long long>(days) * 5 + 2;  // at most five a day
+    case Report::Events: return static_cast<long long>(days) * 16 + 2;   // tides, slack, crossings, sun, moon
     case Report::Hourly: return static_cast<long long>(days) * 24 + 1;
     case Report::At: return job.count;
     case Report::Plot: return static_cast<long long>(std::ceil(days * 24 * 60 / job.sample_minutes)) + 1;
