@@ -726,7 +726,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
 
   // One thread a station, the cores shared among them; a long extreme
   // search of a lone station walks on all of them.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = limits_.threads > 0 ? limits_.threads : std::max(1u, std::thread::hardware_concurrency());
   for (Job& job : jobs) job.search_threads = std::max<unsigned>(1, cores / static_cast<unsigned>(std::max<size_t>(jobs.size(), 1)));
   const bool to_file = out_option_->count() > 0;
   std::string collected;

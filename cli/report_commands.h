@@ -29,6 +29,7 @@ void apply_datum(Job& job, const std::string& name);
 struct Limits {
   int most_days = 36600;           // days of a range: 100 years
   long long most_values = 1000000;  // rows or samples of one command, every station together
+  unsigned threads = 0;             // threads that compute, 0: one a core
 };
 
 // The rows or samples a job makes, near enough to bound its work.

@@ -4,7 +4,7 @@
 // run on copies of two bundled stations (a tide and a current) in a scratch
 // folder, under limits small enough that a run computes at most a few days;
 // the catalogue commands parse their options and positions and then find no
-// catalogue. Whatever the arguments, the command ends with status 0, 1 or 2,
+// catalogue, on one thread. Whatever the arguments, the command ends with status 0, 1 or 2,
 // says why on its error stream when not 0, and never crashes.
 #include <unistd.h>
 
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) argv.push_back(a.c_str());
 
   cli::CatalogCommands catalog_commands("nowhere.tcd");
-  reports::ReportCommands report_commands(reports::Limits{4, 3000});
+  reports::ReportCommands report_commands(reports::Limits{4, 3000, 1});
   cli::CommandSet* const sets[] = {&report_commands, &catalog_commands};
   std::ostringstream out, err;
   const auto status = cli::run_command_line(static_cast<int>(argv.size()), argv.data(), sets, out, err);
