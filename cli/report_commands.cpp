@@ -260,6 +260,7 @@ long long values_of(const Job& job) {
   const double days = job.end.JD + 1 - job.start.JD;
   switch (job.report) {
     case Report::HighsLows:
+    case Report::Month:
     case Report::Extremes: return static_cast<long long>(days) * 5 + 2;  // at most five a day
     case Report::Events: return static_cast<long long>(days) * 16 + 2;   // tides, slack, crossings, sun, moon
     case Report::Hourly: return static_cast<long long>(days) * 24 + 1;

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) argv.push_back(a.c_str());
 
   cli::CatalogCommands catalog_commands("nowhere.tcd");
-  reports::ReportCommands report_commands(reports::Limits{4, 3000, 1});
+  reports::ReportCommands report_commands(nullptr, {}, reports::Limits{4, 3000, 1});
   cli::CommandSet* const sets[] = {&report_commands, &catalog_commands};
   std::ostringstream out, err;
   const auto status = cli::run_command_line(static_cast<int>(argv.size()), argv.data(), sets, out, err);
