@@ -148,7 +148,7 @@ TEST_F(CliTest, OutputCutShortKeepsTheOldFile) {
     const char* message;
   } cases[] = {
       {"--hourly --from 2027-01-01 --to 2027-03-31 --format csv --out OLD.CSV",
-       "korvel: OLD.CSV: ERROR # 61 AT LINE 8300 (the file cannot be written)\n"},
+       "korvel: OLD.CSV: cannot be written (disk full)\n"},
       {"--plot --from 2027-01-01 --to 2027-03-31 --format text --out OLD.CSV",
        "ERROR # 61 AT LINE 8200 (the report's printed output cannot be kept"},
   };
