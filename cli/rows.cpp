@@ -247,27 +247,20 @@ std::vector<catalog::Event> reference_events(const Job& job) {
     events.push_back({r.instant, high ? catalog::EventKind::High : catalog::EventKind::Low, r.value});
   }
   if (st.KTIDTYP == 0) return events;
-  // A current's slacks: where it turns between a flood and an ebb, found by
-  // halving the interval to a tenth of a second.
+  // A current's slacks: where it turns between a flood and an ebb, found as
+  // every other report's slack water is, refined to a hundredth of a second.
   Prepared p(ref);
   const auto value_at = [&](double instant) {
     p.evaluate((ref.clock.frame_jd(instant) - p.DCUR.JD) * 24.0);
     return p.E.HRES[1];
   };
-  std::vector<catalog::Event> with_slacks;
-  for (size_t i = 0; i < events.size(); ++i) {
-    with_slacks.push_back(events[i]);
-    if (i + 1 == events.size()) break;
-    const catalog::Event &a = events[i], &b = events[i + 1];
-    if ((a.value > 0) == (b.value > 0)) continue;
-    double lo = a.instant, hi = b.instant;
-    const bool a_positive = a.value > 0;
-    while (hi - lo > 0.1) {
-      const double mid = (lo + hi) / 2;
-      ((value_at(mid) > 0) == a_positive ? lo : hi) = mid;
-    }
-    with_slacks.push_back({(lo + hi) / 2, a_positive ? catalog::EventKind::SlackEbb : catalog::EventKind::SlackFlood, 0});
-  }
+  std::vector<tide_events::Turn> turns;
+  for (const catalog::Event& e : events) turns.push_back({e.instant, e.value});
+  std::vector<catalog::Event> with_slacks = events;
+  for (const tide_events::Crossing& c : tide_events::level_crossings(turns, 0.0, value_at, 0.01))
+    with_slacks.push_back({c.t, c.rising ? catalog::EventKind::SlackFlood : catalog::EventKind::SlackEbb, 0});
+  std::stable_sort(with_slacks.begin(), with_slacks.end(),
+                   [](const catalog::Event& a, const catalog::Event& b) { return a.instant < b.instant; });
   return with_slacks;
 }
 
