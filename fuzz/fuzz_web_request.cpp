@@ -20,10 +20,11 @@ namespace {
 const web::LoadedStation& station() {
   static const web::LoadedStation loaded = [] {
     web::LoadedStation s;
-    s.station = reports::load_station(KORVEL_FUZZ_STATION);
+    reports::LoadedStation read = reports::load({"BOSTON.TD4", KORVEL_FUZZ_STATION});
+    s.station = std::move(read.station);
+    s.details = std::move(read.details);
     s.file = "BOSTON.TD4";
     s.path = KORVEL_FUZZ_STATION;
-    s.datum = "the datum of the station's constants";
     return s;
   }();
   return loaded;
