@@ -140,31 +140,24 @@ std::vector<Column> text_columns(const Catalog& c) {
 std::vector<std::string> text_cells(const Catalog& c, const Record& r) {
   std::string name = r.name;
   if (r.reference >= 0) name += "  [reference station " + std::to_string(r.reference) + "]";
+  std::vector<std::string> cells = {std::to_string(r.index),
+                                    r.subordinate ? "sub" : "ref",
+                                    std::string(catalog::kind_name(r.kind)),
+                                    r.has_position ? number("%.4f", r.latitude) : "-",
+                                    r.has_position ? number("%.4f", r.longitude) : "-",
+                                    r.level_units,
+                                    r.subordinate ? "-" : std::to_string(r.constants.size()),
+                                    r.time_zone};
+  // With the world catalogue in the search, each row says its source and licence.
   if (c.has_world_records()) {
     std::string license = record_license(r);
     if (license.empty()) license = "-";
     if (!r.commercial_use) license += " (non-commercial)";
-    return {std::to_string(r.index),
-            r.subordinate ? "sub" : "ref",
-            std::string(catalog::kind_name(r.kind)),
-            r.has_position ? number("%.4f", r.latitude) : "-",
-            r.has_position ? number("%.4f", r.longitude) : "-",
-            r.level_units,
-            r.subordinate ? "-" : std::to_string(r.constants.size()),
-            r.time_zone,
-            r.source_key,
-            license,
-            name};
+    cells.push_back(r.source_key);
+    cells.push_back(license);
   }
-  return {std::to_string(r.index),
-          r.subordinate ? "sub" : "ref",
-          std::string(catalog::kind_name(r.kind)),
-          r.has_position ? number("%.4f", r.latitude) : "-",
-          r.has_position ? number("%.4f", r.longitude) : "-",
-          r.level_units,
-          r.subordinate ? "-" : std::to_string(r.constants.size()),
-          r.time_zone,
-          name};
+  cells.push_back(name);
+  return cells;
 }
 
 // The hint of a failed import, after its message.
