@@ -101,6 +101,17 @@ std::vector<std::string> csv_row(const Catalog& c, const Record& r) {
   return fields;
 }
 
+// A record's source, its identifier there and its licence, as the lists and
+// the import write them.
+void add_source(json& j, const Record& r) {
+  j["source"] = r.source_key;
+  j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
+  j["license"] = {{"name", record_license(r)},
+                  {"url", r.license_url.empty() ? json(nullptr) : json(r.license_url)},
+                  {"commercial_use", r.commercial_use},
+                  {"attribution", record_attribution(r)}};
+}
+
 json json_record(const Catalog& c, const Record& r) {
   json j;
   j["index"] = r.index;
@@ -113,12 +124,7 @@ json json_record(const Catalog& c, const Record& r) {
   j["time_zone"] = r.time_zone;
   j["constituents"] = r.constants.size();
   j["reference"] = r.reference >= 0 ? json{{"index", r.reference}, {"name", c.record(r.reference).name}} : json(nullptr);
-  j["source"] = r.source_key;
-  j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
-  j["license"] = {{"name", record_license(r)},
-                  {"url", r.license_url.empty() ? json(nullptr) : json(r.license_url)},
-                  {"commercial_use", r.commercial_use},
-                  {"attribution", record_attribution(r)}};
+  add_source(j, r);
   if (!r.chart_datum.empty()) j["chart_datum"] = r.chart_datum;
   if (!r.datums.empty()) {
     j["datums"] = json::object();
@@ -318,12 +324,7 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
                               {"largest_minutes", rounded(check->largest_minutes, 2)},
                               {"largest_height", rounded(check->largest_height, 3)}};
       }
-      j["source"] = r.source_key;
-      j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
-      j["license"] = {{"name", record_license(r)},
-                      {"url", r.license_url.empty() ? json(nullptr) : json(r.license_url)},
-                      {"commercial_use", r.commercial_use},
-                      {"attribution", record_attribution(r)}};
+      add_source(j, r);
       return json_document(j);
     }
     default: break;  // the table
