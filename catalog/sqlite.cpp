@@ -77,6 +77,10 @@ void Statement::reset() {
 }
 
 bool Statement::is_null(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+bool Statement::is_number(int i) const {
+  const int type = sqlite3_column_type(stmt_, i);
+  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 double Statement::real(int i) const { return sqlite3_column_double(stmt_, i); }
 long long Statement::integer(int i) const { return sqlite3_column_int64(stmt_, i); }
 std::string Statement::text(int i) const {

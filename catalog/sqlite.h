@@ -60,6 +60,9 @@ class Statement {
 
   // Columns are numbered from 0.
   bool is_null(int i) const;
+  // Whether the column holds a number (an integer or a real), not a text,
+  // a blob or NULL.
+  bool is_number(int i) const;
   double real(int i) const;
   long long integer(int i) const;
   std::string text(int i) const;

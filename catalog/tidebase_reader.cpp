@@ -88,11 +88,34 @@ struct ConstantRow {
 };
 using ConstituentNumbers = std::map<std::string, int, std::less<>>;
 
+// A value of a station that is not what its field holds: the station's row
+// id, the field ("phase of M2", "latitude") and what is wrong ("holds 'abc',
+// not a number"). The first one found refuses the file.
+struct Damage {
+  long long station = 0;
+  std::string field, problem;
+};
+
+// What a column holds, for a message.
+std::string shown(const Statement& q, int i) { return q.is_null(i) ? "nothing" : "'" + q.text(i) + "'"; }
+
+// Whether a column holds a finite number; NULL only where optional.
+bool sound_number(const Statement& q, int i, bool optional = false) {
+  if (q.is_null(i)) return optional;
+  return q.is_number(i) && std::isfinite(q.real(i));
+}
+std::string not_a_number(const Statement& q, int i) { return "holds " + shown(q, i) + ", not a number"; }
+
 // The rows of a constants table in its key order (station, then constituent
-// name), amplitudes above 0 only.
-std::vector<ConstantRow> constant_rows(const fs::path& file, long long first, long long end,
-                                       const std::vector<Constituent>& table, const ConstituentNumbers& numbers) {
+// name), amplitudes above 0 only; a value that is not a number stops the
+// reading with its damage.
+struct ConstantRows {
   std::vector<ConstantRow> rows;
+  std::optional<Damage> damage;
+};
+ConstantRows constant_rows(const fs::path& file, long long first, long long end, const std::vector<Constituent>& table,
+                           const ConstituentNumbers& numbers) {
+  ConstantRows out;
   const Database db = open_mapped(file);
   Statement q(db, "SELECT station_id, constituent, amplitude, phase FROM station_constituents "
                   "WHERE station_id >= ? AND station_id < ?");
@@ -108,10 +131,17 @@ std::vector<ConstantRow> constant_rows(const fs::path& file, long long first, lo
     return c->second;
   };
   while (q.step()) {
+    for (int i : {2, 3}) {
+      if (!sound_number(q, i)) {
+        out.damage = Damage{q.integer(0), std::string(i == 2 ? "amplitude" : "phase") + " of " + q.text(1),
+                            not_a_number(q, i)};
+        return out;
+      }
+    }
     const int number = number_of(q.text_view(1));
-    if (number >= 0 && q.real(2) > 0) rows.push_back({q.integer(0), number, q.real(2), q.real(3)});
+    if (number >= 0 && q.real(2) > 0) out.rows.push_back({q.integer(0), number, q.real(2), q.real(3)});
   }
-  return rows;
+  return out;
 }
 
 }  // namespace
@@ -166,6 +196,9 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
     {
       Statement q(db, "SELECT name, speed FROM constituents ORDER BY name");
       while (q.step()) {
+        if (!sound_number(q, 1))
+          throw CatalogError(name + ": damaged constituent table: the speed of " + q.text(0) + " " + not_a_number(q, 1),
+                             {name});
         constituent_number[q.text(0)] = static_cast<int>(out.constituents.size());
         out.constituents.push_back({q.text(0), q.real(1)});
       }
@@ -179,7 +212,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       if (q.step()) last_station = q.integer(0);
     }
     constexpr long long kParts = 4;
-    std::vector<std::future<std::vector<ConstantRow>>> constants;
+    std::vector<std::future<ConstantRows>> constants;
     for (long long part = 0; part < kParts; ++part) {
       const long long first = last_station * part / kParts + 1, end = last_station * (part + 1) / kParts + 1;
       constants.push_back(std::async(std::launch::async, [&, first, end] {
@@ -191,20 +224,38 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       std::string name;
       double value, phase;
     };
-    std::future<std::vector<NamedRow>> others = std::async(std::launch::async, [&] {
+    struct NamedRows {
       std::vector<NamedRow> rows;
+      std::optional<Damage> damage;
+    };
+    std::future<NamedRows> others = std::async(std::launch::async, [&] {
+      NamedRows rows;
       if (!other_table) return rows;
       const Database own = open_mapped(file);
       Statement q(own, "SELECT station_id, constituent, amplitude, phase FROM korvel_other_constituents");
-      while (q.step())
-        if (q.real(2) > 0) rows.push_back({q.integer(0), q.text(1), q.real(2), q.real(3)});
+      while (q.step()) {
+        for (int i : {2, 3}) {
+          if (!sound_number(q, i)) {
+            rows.damage = Damage{q.integer(0), std::string(i == 2 ? "amplitude" : "phase") + " of " + q.text(1),
+                                not_a_number(q, i)};
+            return rows;
+          }
+        }
+        if (q.real(2) > 0) rows.rows.push_back({q.integer(0), q.text(1), q.real(2), q.real(3)});
+      }
       return rows;
     });
-    std::future<std::vector<NamedRow>> datums = std::async(std::launch::async, [&] {
-      std::vector<NamedRow> rows;
+    std::future<NamedRows> datums = std::async(std::launch::async, [&] {
+      NamedRows rows;
       const Database own = open_mapped(file);
       Statement q(own, "SELECT station_id, datum, value FROM station_datums");
-      while (q.step()) rows.push_back({q.integer(0), q.text(1), q.real(2), 0});
+      while (q.step()) {
+        if (!sound_number(q, 2)) {
+          rows.damage = Damage{q.integer(0), "datum " + q.text(1), not_a_number(q, 2)};
+          return rows;
+        }
+        rows.rows.push_back({q.integer(0), q.text(1), q.real(2), 0});
+      }
       return rows;
     });
 
@@ -222,6 +273,34 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       }
       Statement q(db, "SELECT " + columns + " FROM stations s LEFT JOIN sources src ON src.id = s.source_id ORDER BY s.id");
       while (q.step()) {
+        // A station's values that are not what their fields hold refuse the
+        // file, naming the station and the field.
+        const auto refuse = [&](const std::string& field, const std::string& problem) {
+          throw CatalogError(name + ": damaged station " + q.text(1) + " (" + q.text(2) + "): " + field + " " + problem,
+                             {name});
+        };
+        const auto number_at = [&](int i, const char* field, bool optional = false) {
+          if (!sound_number(q, i, optional)) refuse(field, not_a_number(q, i));
+        };
+        const auto one_of = [&](int i, const char* field, std::initializer_list<std::string_view> allowed) {
+          const std::string_view v = q.is_null(i) ? std::string_view() : q.text_view(i);
+          if (q.is_null(i) || std::find(allowed.begin(), allowed.end(), v) == allowed.end()) {
+            std::string words;
+            for (const std::string_view a : allowed) words += std::string(words.empty() ? "" : " or ") + std::string(a);
+            refuse(field, "holds " + shown(q, i) + ", not " + words);
+          }
+        };
+        one_of(3, "type", {"reference", "subordinate"});
+        number_at(4, "latitude");
+        number_at(5, "longitude");
+        if (std::fabs(q.real(4)) > 90) refuse("latitude", "holds " + shown(q, 4) + ", beyond 90 degrees");
+        if (std::fabs(q.real(5)) > 360) refuse("longitude", "holds " + shown(q, 5) + ", beyond 360 degrees");
+        number_at(9, "commercial_use");
+        one_of(12, "kind", {"tide", "current"});
+        one_of(13, "units", {q.text_view(12) == "current" ? "knots" : "meters"});
+        number_at(16, "flood_direction", true);
+        number_at(17, "ebb_direction", true);
+        number_at(18, "mean_flow", true);
         Record r;
         const int number = static_cast<int>(out.records.size());
         r.index = r.file_record = number;
@@ -257,6 +336,13 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       const auto it = record_of.find(id);
       return it == record_of.end() ? nullptr : &out.records[static_cast<size_t>(it->second)];
     };
+    // A damaged value found by another reading, named by its station.
+    const auto refuse = [&](const std::optional<Damage>& damage) {
+      if (!damage) return;
+      const Record* r = record_for(damage->station);
+      const std::string station = r ? r->world_id + " (" + r->name + ")" : "of row " + std::to_string(damage->station);
+      throw CatalogError(name + ": damaged station " + station + ": " + damage->field + " " + damage->problem, {name});
+    };
     const auto add_constants = [&](const std::vector<ConstantRow>& rows) {
       long long last_id = -1;
       Record* r = nullptr;
@@ -268,10 +354,17 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
         if (r) r->constants.push_back({row.number, row.amplitude, row.phase});
       }
     };
-    for (auto& part : constants) add_constants(part.get());
+    for (auto& part : constants) {
+      const ConstantRows got = part.get();
+      refuse(got.damage);
+      add_constants(got.rows);
+    }
+    const NamedRows other_rows = others.get(), datum_rows = datums.get();
+    refuse(other_rows.damage);
+    refuse(datum_rows.damage);
     {
       std::vector<ConstantRow> rows;
-      for (const NamedRow& row : others.get()) {
+      for (const NamedRow& row : other_rows.rows) {
         // The names the engine could not define, whose speed is unknown.
         auto [it, added] = constituent_number.try_emplace(row.name, static_cast<int>(out.constituents.size()));
         if (added) out.constituents.push_back({row.name, std::numeric_limits<double>::quiet_NaN()});
@@ -279,7 +372,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       }
       add_constants(rows);
     }
-    for (const NamedRow& row : datums.get()) {
+    for (const NamedRow& row : datum_rows.rows) {
       Record* r = record_for(row.station);
       if (!r || r->kind != Kind::Tide) continue;
       r->datums.push_back({row.name, row.value});
@@ -302,6 +395,10 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
       Statement q(db, "SELECT station_id, reference_id, height_type, height_high, height_low, time_high, time_low "
                       "FROM station_offsets");
       while (q.step()) {
+        for (const auto& [i, field] : {std::pair{3, "height_high"}, {4, "height_low"}, {5, "time_high"}, {6, "time_low"}})
+          if (!sound_number(q, i)) refuse(Damage{q.integer(0), field, not_a_number(q, i)});
+        if (q.text_view(2) != "ratio" && q.text_view(2) != "fixed")
+          refuse(Damage{q.integer(0), "height_type", "holds " + shown(q, 2) + ", not ratio or fixed"});
         Record* r = reference_of(q);
         if (!r) continue;
         SubordinateOffsets o;
@@ -322,6 +419,9 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
                       "flood_speed_ratio, ebb_speed_ratio FROM korvel_current_offsets");
       const auto optional = [&](int i) { return q.is_null(i) ? std::nullopt : std::optional<double>(q.real(i)); };
       while (q.step()) {
+        for (const auto& [i, field] : {std::pair{2, "slack_before_flood"}, {3, "slack_before_ebb"}, {4, "flood_time"},
+                                       {5, "ebb_time"}, {6, "flood_speed_ratio"}, {7, "ebb_speed_ratio"}})
+          if (!sound_number(q, i, true)) refuse(Damage{q.integer(0), field, not_a_number(q, i)});
         Record* r = reference_of(q);
         if (!r) continue;
         SubordinateOffsets o;

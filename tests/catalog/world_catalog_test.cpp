@@ -393,3 +393,62 @@ TEST_F(WorldCatalogTest, ReportsOfWorldStationsCarryLicenceOffsetsAndUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station whose numbers are not numbers, or whose type, kind or units the
+// catalogue does not know, refuses the file with a message that names the
+// station and the field (as a damaged file is refused), instead of being read
+// as 0, as no position or as a tide in metres.
+TEST_F(WorldCatalogTest, DamagedValuesOfAStationRefuseTheFileNamingStationAndField) {
+  TempFolder folder;
+  struct Case {
+    std::string sql, message;
+  };
+  const std::string brest = "(SELECT id FROM stations WHERE station_id = 'ticon/brest-822-fra-uhslc_fd')";
+  const std::string named = "damaged station ticon/brest-822-fra-uhslc_fd (Brest): ";
+  const std::vector<Case> cases = {
+      {"UPDATE station_constituents SET phase = 'abc' WHERE constituent = 'M2' AND station_id = " + brest,
+       named + "phase of M2 holds 'abc', not a number"},
+      {"UPDATE station_constituents SET amplitude = '' WHERE constituent = 'S2' AND station_id = " + brest,
+       named + "amplitude of S2 holds '', not a number"},
+      {"UPDATE stations SET latitude = 'north' WHERE id = " + brest, named + "latitude holds 'north', not a number"},
+      {"UPDATE stations SET longitude = '' WHERE id = " + brest, named + "longitude holds '', not a number"},
+      {"UPDATE stations SET longitude = 400 WHERE id = " + brest, named + "longitude holds '400.0', beyond 360 degrees"},
+      {"UPDATE stations SET kind = 'lava' WHERE id = " + brest, named + "kind holds 'lava', not tide or current"},
+      {"UPDATE stations SET units = 'parsecs' WHERE id = " + brest, named + "units holds 'parsecs', not meters"},
+      {"UPDATE stations SET units = 'knots' WHERE id = " + brest, named + "units holds 'knots', not meters"},
+      {"UPDATE stations SET type = 'harmonic' WHERE id = " + brest,
+       named + "type holds 'harmonic', not reference or subordinate"},
+      {"UPDATE station_datums SET value = 'high' WHERE datum = 'MSL' AND station_id = " + brest,
+       named + "datum MSL holds 'high', not a number"},
+      {"UPDATE station_offsets SET time_high = 'soon' WHERE station_id = (SELECT min(station_id) FROM station_offsets)",
+       "damaged station noaa/1610367 (Nonopapa): time_high holds 'soon', not a number"},
+      {"UPDATE station_offsets SET height_type = 'both' WHERE station_id = (SELECT min(station_id) FROM station_offsets)",
+       "damaged station noaa/1610367 (Nonopapa): height_type holds 'both', not ratio or fixed"},
+      {"UPDATE korvel_current_offsets SET flood_time = 'x' WHERE station_id = (SELECT min(station_id) FROM "
+       "korvel_current_offsets)",
+       "damaged station noaa/ACT0091 (Eastport): flood_time holds 'x', not a number"},
+      {"UPDATE constituents SET speed = 'fast' WHERE name = 'M2'",
+       "damaged constituent table: the speed of M2 holds 'fast', not a number"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = folder.path() / "world.tidebase";
+    fs::copy_file(kWorld, file, fs::copy_options::overwrite_existing);
+    {
+      Database db(file, Database::Mode::Create);
+      db.execute("PRAGMA ignore_check_constraints = ON; " + c.sql);
+    }
+    const std::vector<std::string> before = catalog_tests::files_in(folder.path());
+    // A catalogue command's usage error, a report's failure to find its station.
+    for (const auto& [command, status] : {std::pair{"--near 48.38,-4.49", 2}, {"'#ticon/brest-822-fra-uhslc_fd' --now", 1}}) {
+      const catalog_tests::Run run = catalog_tests::run_korvel(command + std::string(" --catalog world.tidebase"), folder.path());
+      EXPECT_EQ(run.status, status) << c.sql << " " << command << "\n" << run.err;
+      EXPECT_EQ(run.out, "") << c.sql;
+      EXPECT_NE(run.err.find("world.tidebase: " + c.message), std::string::npos) << c.sql << ": " << run.err;
+      EXPECT_EQ(catalog_tests::files_in(folder.path()), before) << c.sql;
+    }
+  }
+}
+
+}  // namespace
