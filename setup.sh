@@ -18,10 +18,9 @@ packages=(
   help2man                                       # the man pages
   libsqlite3-dev sqlite3                         # the world catalogue (TideBase files)
   libnova-dev                                    # sun and moon
-  libcpp-httplib-dev                             # the web server
   chromium wrk                                   # browser and load tests of the web server
   python3-ephem python3-icalendar poppler-utils  # independent checks in tests (Debian's python3)
-  libboost-dev slowhttptest                      # the web server's HTTP (Beast, Asio) and its slow-client test
+  libboost-dev zlib1g-dev                        # the web server's HTTP (Beast, Asio) and its gzip
   libeigen3-dev                                  # least squares of the harmonic analysis
   pybind11-dev python3-dev python3-numpy python3-pytest  # the Python module and its tests
   lintian                                        # checks of the Debian packages

@@ -1,22 +1,35 @@
 #include "web/http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <utility>  // before Asio: its headers use std::exchange
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <condition_variable>
+#include <csignal>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "web/answer_encoding.h"
 
 namespace web {
 
-namespace {
-
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+
+namespace {
 
 // Text for a log line: quotes, backslashes, control and non-ASCII bytes as
 // \xHH, so that a line is one line and its quoted field ends where it should.
@@ -36,184 +49,79 @@ std::string log_safe(const std::string& text) {
   return out;
 }
 
-void address_of(const sockaddr_storage& addr, std::string& ip, int& port) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (addr.ss_family == AF_INET) {
-    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
-    inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
-    port = ntohs(a.sin_port);
-  } else if (addr.ss_family == AF_INET6) {
-    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
-    inet_ntop(AF_INET6, &a.sin6_addr, text, sizeof text);
-    port = ntohs(a.sin6_port);
+std::string json_message(int status, const std::string& message) {
+  std::string escaped;
+  for (const char c : message) {
+    if (c == '"' || c == '\\') escaped.push_back('\\');
+    if (static_cast<unsigned char>(c) >= 0x20) escaped.push_back(c);
   }
-  ip = text;
+  return "{\"error\":\"" + escaped + "\",\"status\":" + std::to_string(status) + "}\n";
 }
 
-// The status line and body of an answer the connection layer gives itself.
-std::string plain_answer(int status, const char* reason, const std::string& message) {
-  const std::string body = "{\"error\":\"" + message + "\",\"status\":" + std::to_string(status) + "}\n";
-  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
-         "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + body;
+Answer error_answer(int status, const std::string& message) {
+  Answer a;
+  a.status = status;
+  a.content_type = "application/json";
+  a.body = json_message(status, message);
+  return a;
 }
 
-// A connection's socket as the library's stream: reads buffered, every
-// read and write bounded by both the per-operation timeout and the
-// request's deadline, and the request line and header block counted as
-// they pass so that an oversize one is answered here (414, 431). When the
-// connection layer has answered itself, the library's own answer is
-// dropped.
-class ConnectionStream : public httplib::Stream {
+// A bounded queue of work done by a few threads: a job is refused, not
+// queued, when the queue is full.
+class WorkPool {
  public:
-  ConnectionStream(int fd, const ServerLimits& limits) : fd_(fd), limits_(limits) {}
-
-  void begin_request(Clock::time_point deadline) {
-    deadline_ = deadline;
-    in_head_ = true;
-    in_first_line_ = true;
-    head_bytes_ = 0;
-    line_feeds_ = 0;
-    answered_ = 0;
-    first_line_.clear();
+  WorkPool(std::size_t threads, std::size_t queue) : capacity_(queue) {
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
   }
-  bool buffered() const { return offset_ < size_; }
-  // The status the connection layer answered itself with, else 0.
-  int answered() const { return answered_; }
-  const std::string& head_so_far() const { return first_line_; }
-
-  bool is_readable() const override { return buffered() || wait(POLLIN, limits_.io_timeout); }
-  bool is_writable() const override {
-    pollfd p{fd_, POLLOUT, 0};
-    return ::poll(&p, 1, static_cast<int>(limits_.io_timeout.count())) > 0;
-  }
-  // The connection closes after the answer in progress.
-  void close_after_answer() { close_after_ = true; }
-  bool closing() const { return close_after_; }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (answered_) return -1;
-    if (!buffered()) {
-      if (!wait(POLLIN, limits_.io_timeout)) {
-        if (Clock::now() >= deadline_) answer(408, "Request Timeout", "the request took longer than its deadline");
-        return -1;
-      }
-      ssize_t n;
-      do n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-      while (n < 0 && errno == EINTR);
-      if (n <= 0) return n;
-      offset_ = 0;
-      size_ = static_cast<size_t>(n);
+  ~WorkPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
     }
-    size_t n = std::min(size, size_ - offset_);
-    if (in_head_) n = count_head(n);
-    if (answered_) return -1;
-    std::memcpy(ptr, buffer_ + offset_, n);
-    offset_ += n;
-    return static_cast<ssize_t>(n);
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
   }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    if (answered_) return static_cast<ssize_t>(size);  // the library's answer after ours: dropped
-    return raw_write(ptr, size);
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) address_of(addr, ip, port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) address_of(addr, ip, port);
-  }
-  socket_t socket() const override { return fd_; }
-
-  // Waits for the socket to be ready, at most timeout and never past the
-  // deadline; false when it is not.
-  bool wait(short events, std::chrono::milliseconds timeout) const {
-    const Clock::time_point until = std::min(deadline_, Clock::now() + timeout);
-    for (;;) {
-      // Rounded up, so that a false answer means the time has come.
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{fd_, events, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(left));
-      if (r > 0) return true;
-      if (r < 0 && errno != EINTR) return false;
+  bool try_submit(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (jobs_.size() >= capacity_) return false;
+      jobs_.push_back(std::move(job));
     }
+    ready_.notify_one();
+    return true;
+  }
+  std::size_t queued() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return jobs_.size();
   }
 
  private:
-  // How many of the next n buffered bytes to pass on: up to the end of the
-  // header block; answers 414 or 431 when a limit is passed.
-  size_t count_head(size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      const char c = buffer_[offset_ + i];
-      ++head_bytes_;
-      if (in_first_line_) {
-        if (c == '\n') in_first_line_ = false;
-        else if (c != '\r' && first_line_.size() < 256) first_line_.push_back(c);
-        if (head_bytes_ > limits_.max_request_line) {
-          answer(414, "URI Too Long", "the request line is longer than " + std::to_string(limits_.max_request_line) + " bytes");
-          return 0;
-        }
+  void work() {
+    // Signals go to the I/O threads' handler, never here.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return done_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
       }
-      if (head_bytes_ > limits_.max_header_bytes) {
-        answer(431, "Request Header Fields Too Large",
-               "the request's headers are larger than " + std::to_string(limits_.max_header_bytes) + " bytes");
-        return 0;
-      }
-      // The header block ends with an empty line.
-      if (c == '\n') {
-        if (++line_feeds_ == 2) {
-          in_head_ = false;
-          return i + 1;
-        }
-      } else if (c != '\r') {
-        line_feeds_ = 0;
-      }
+      job();
     }
-    return n;
   }
-
-  void answer(int status, const char* reason, const std::string& message) {
-    const std::string text = plain_answer(status, reason, message);
-    raw_write(text.data(), text.size());
-    answered_ = status;
-  }
-
-  // Writes wait for the per-operation timeout only: an answer goes out even
-  // when the request's deadline has passed.
-  ssize_t raw_write(const char* ptr, size_t size) {
-    pollfd p{fd_, POLLOUT, 0};
-    int r;
-    do r = ::poll(&p, 1, static_cast<int>(limits_.io_timeout.count()));
-    while (r < 0 && errno == EINTR);
-    if (r <= 0) return -1;
-    ssize_t n;
-    do n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n;
-  }
-
-  int fd_;
-  const ServerLimits& limits_;
-  Clock::time_point deadline_ = Clock::time_point::max();
-  char buffer_[4096];
-  size_t offset_ = 0, size_ = 0;
-  bool in_head_ = true, in_first_line_ = true;
-  size_t head_bytes_ = 0;
-  int line_feeds_ = 0;
-  int answered_ = 0;
-  bool close_after_ = false;
-  std::string first_line_;
+  std::size_t capacity_;
+  mutable std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  bool done_ = false;
+  std::vector<std::thread> threads_;
 };
 
-// The stream of the connection this worker serves, so that the logger can
-// tell a request the connection layer answered.
-thread_local ConnectionStream* current_stream = nullptr;
+std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace
 
@@ -234,126 +142,519 @@ std::string access_log_line(const std::string& host, std::chrono::system_clock::
 void AccessLog::write(const std::string& host, const std::string& request_line, int status, std::size_t bytes) const {
   if (quiet_) return;
   const std::string line = access_log_line(host, std::chrono::system_clock::now(), request_line, status, bytes) + "\n";
-  // One write a line, so that lines of several workers never interleave.
+  // One write a line, so that lines of several threads never interleave.
   [[maybe_unused]] const ssize_t n = ::write(fd_, line.data(), line.size());
 }
 
-HttpServer::HttpServer(const ServerLimits& limits, const AccessLog& log) : limits_(limits), log_(log) {
-  const size_t workers = std::max<size_t>(1, limits_.workers);
-  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-  set_tcp_nodelay(true);
-  set_payload_max_length(limits_.max_body_bytes);
-  set_keep_alive_max_count(limits_.requests_per_connection);
-  set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits_.keep_alive_timeout).count()));
-  set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (current_stream && current_stream->answered()) return;
-    log_.write(req.remote_addr, req.method + " " + req.target + " " + req.version, res.status, res.body.size());
+class Connection;
+
+struct HttpServer::Impl {
+  Impl(const ServerLimits& l, const AccessLog& log_, Service s)
+      : limits(l),
+        log(log_),
+        service(std::move(s)),
+        pool(l.workers ? l.workers : cores(), std::max<std::size_t>(1, l.queue)),
+        io_threads(l.io_threads ? l.io_threads : static_cast<unsigned>(std::min<std::size_t>(4, cores()))),
+        io(static_cast<int>(io_threads)),
+        acceptor_strand(asio::make_strand(io)),
+        acceptor(acceptor_strand),
+        signals(acceptor_strand, SIGTERM, SIGINT),
+        sweeper(acceptor_strand),
+        retry(acceptor_strand) {
+    // As many descriptors as the system lets this process have, and no more
+    // connections than they allow.
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) == 0) {
+      if (r.rlim_cur < r.rlim_max) {
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &r);
+        getrlimit(RLIMIT_NOFILE, &r);
+      }
+      if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur > 64)
+        limits.max_connections = std::min<std::size_t>(limits.max_connections, r.rlim_cur - 64);
+    }
+  }
+
+  void accept();
+  void on_accept(tcp::socket socket);
+  void begin_stop();
+  void sweep();
+  // A connection from the address may open (false: a cap is met); then its
+  // entry, and its leaving.
+  bool admit(const std::string& address);
+  void enter(Connection* c, std::weak_ptr<Connection> self);
+  void leave(Connection* c, const std::string& address);
+
+  ServerLimits limits;
+  const AccessLog& log;
+  Service service;
+  Metrics metrics;
+  WorkPool pool;
+  unsigned io_threads;
+  asio::io_context io;
+  asio::strand<asio::io_context::executor_type> acceptor_strand;
+  tcp::acceptor acceptor;
+  asio::signal_set signals;
+  asio::steady_timer sweeper, retry;
+  std::atomic<bool> stopping{false};
+  std::function<void(int)> on_signal;
+
+  std::mutex mutex;
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+  std::unordered_map<std::string, std::size_t> per_address;
+  std::size_t open_count = 0;
+};
+
+// One client's connection: its requests read, answered and written one at
+// a time, all on its strand.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(HttpServer::Impl& server, tcp::socket socket, std::string address)
+      : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)),
+        buffer_(server.limits.reading.max_header_bytes + server.limits.reading.max_body_bytes + 4096) {}
+  ~Connection() {
+    server_.leave(this, address_);
+    server_.metrics.connection_closed();
+  }
+
+  tcp::socket::executor_type executor() { return socket_.get_executor(); }
+
+  void start() {
+    boost::system::error_code ec;
+    socket_.set_option(tcp::no_delay(true), ec);
+    wait_for_request(server_.limits.head_deadline);
+  }
+
+  // The server stops: an idle connection with nothing to read closes now.
+  void on_stop() {
+    if (state_ != State::Idle) return;
+    boost::system::error_code ec;
+    if (buffer_.size() == 0 && socket_.available(ec) == 0) {
+      closing_ = true;
+      socket_.cancel(ec);
+    }
+  }
+
+ private:
+  enum class State { Idle, Reading, Answering, Closing };
+
+  void arm(Clock::duration after) {
+    timed_out_ = false;
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+      if (ec) return;
+      self->timed_out_ = true;
+      boost::system::error_code ignored;
+      self->socket_.cancel(ignored);
+    });
+  }
+
+  // Waits for the first byte of the next request (at most `wait`), unless
+  // bytes of it are there already.
+  void wait_for_request(Clock::duration wait) {
+    state_ = State::Idle;
+    if (buffer_.size() > 0) return read_head();
+    boost::system::error_code ec;
+    if (server_.stopping && socket_.available(ec) == 0) return close();
+    arm(wait);
+    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const boost::system::error_code& e,
+                                                                               std::size_t n) {
+      self->buffer_.commit(n);
+      if (e || n == 0 || self->closing_) {
+        if (self->buffer_.size() == 0 || self->timed_out_ || self->closing_) return self->close();
+      }
+      self->read_head();
+    });
+  }
+
+  // The head is read whole (to its empty line, or past its limit) before
+  // the parser reads it, so that a refused one still has its first line for
+  // the log.
+  void read_head() {
+    state_ = State::Reading;
+    head_started_ = Clock::now();
+    arm(server_.limits.head_deadline);
+    continue_head();
+  }
+
+  std::string_view buffered() const {
+    const auto data = buffer_.cdata();
+    return {static_cast<const char*>(data.data()), data.size()};
+  }
+
+  void continue_head() {
+    const std::string_view data = buffered();
+    if (data.find("\r\n\r\n") != std::string_view::npos || data.find("\n\n") != std::string_view::npos ||
+        data.size() > server_.limits.reading.max_header_bytes)
+      return parse_head();
+    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const boost::system::error_code& e,
+                                                                               std::size_t n) {
+      self->buffer_.commit(n);
+      if (!e) return self->continue_head();
+      if (self->timed_out_)
+        return self->refuse({408, "the request's head took longer than its deadline"}, first_line(self->buffered()));
+      self->close();
+    });
+  }
+
+  void parse_head() {
+    const std::string head(buffered());
+    request_line_ = first_line(head);
+    parser_.emplace();
+    configure(*parser_, server_.limits.reading);
+    parser_->eager(false);
+    boost::system::error_code e;
+    const std::size_t used = parser_->put(buffer_.data(), e);
+    buffer_.consume(used);
+    if (!e && !parser_->is_header_done()) e = http::error::bad_line_ending;
+    if (e) {
+      const auto refusal = refusal_of(e, head, server_.limits.reading);
+      return refuse(refusal ? *refusal : Refusal{400, "a malformed request"}, request_line_);
+    }
+    if (const auto refusal = check_head(*parser_, server_.limits.reading)) return refuse(*refusal, request_line_);
+    if (parser_->is_done()) return dispatch();
+    arm(server_.limits.body_deadline);
+    http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](const boost::system::error_code& b,
+                                                                             std::size_t) {
+      if (b) {
+        if (self->timed_out_) return self->refuse({408, "the request's body took longer than its deadline"}, self->request_line_);
+        if (const auto refusal = refusal_of(b, {}, self->server_.limits.reading))
+          return self->refuse(*refusal, self->request_line_);
+        return self->close();
+      }
+      self->dispatch();
+    });
+  }
+
+  // The request read whole: answered here when it asks for the server's
+  // state, else by a worker of the pool.
+  void dispatch() {
+    timer_.cancel();
+    state_ = State::Answering;
+    const auto& req = parser_->get();
+    HttpRequest r;
+    r.method = std::string(req.method_string());
+    r.target = std::string(req.target());
+    r.if_none_match = std::string(req[http::field::if_none_match]);
+    r.if_modified_since = std::string(req[http::field::if_modified_since]);
+    const std::string_view path = std::string_view(r.target).substr(0, r.target.find('?'));
+    if ((r.method == "GET" || r.method == "HEAD") && (path == "/healthz" || path == "/metrics")) {
+      Answer a;
+      if (path == "/healthz") {
+        a.content_type = "application/json";
+        a.status = server_.stopping ? 503 : 200;
+        a.body = std::string("{\"status\":\"") + (server_.stopping ? "stopping" : "serving") + "\",\"version\":\"" +
+                 server_.service.version + "\"}\n";
+      } else {
+        a.content_type = "text/plain; version=0.0.4; charset=utf-8";
+        a.body = server_.metrics.text(server_.service.cache_stats ? server_.service.cache_stats() : CacheStats{},
+                                      server_.pool.queued());
+      }
+      a.headers.emplace_back("Cache-Control", "no-store");
+      return send(std::move(a));
+    }
+    auto guard = asio::make_work_guard(server_.io);
+    const bool queued = server_.pool.try_submit([self = shared_from_this(), r = std::move(r), guard = std::move(guard)] {
+      Answer a;
+      try {
+        a = self->server_.service.answer(r);
+      } catch (const std::exception& e) {
+        a = error_answer(500, "the answer could not be made");
+      }
+      asio::post(self->socket_.get_executor(), [self, a = std::move(a)]() mutable { self->send(std::move(a)); });
+    });
+    if (!queued) {
+      Answer a = error_answer(503, "the server is busy: try again in a second");
+      a.headers.emplace_back("Retry-After", "1");
+      send(std::move(a));
+    }
+  }
+
+  // The answer to a request refused by its reading; the connection closes
+  // after it.
+  void refuse(const Refusal& refusal, std::string line) {
+    request_line_ = line.empty() ? "-" : std::move(line);
+    close_after_ = true;
+    head_started_ = state_ == State::Reading ? head_started_ : Clock::now();
+    parser_.reset();
+    send(error_answer(refusal.status, refusal.message));
+  }
+
+  void send(Answer a) {
+    state_ = State::Answering;
+    auto res = std::make_shared<http::response<http::string_body>>();
+    const http::request<http::string_body>* req = parser_ ? &parser_->get() : nullptr;
+    const bool head = req && req->method() == http::verb::head;
+    res->version(req ? req->version() : 11);
+    res->result(static_cast<unsigned>(a.status));
+    for (auto& [name, value] : a.headers) res->insert(name, value);
+    res->set("X-Content-Type-Options", "nosniff");
+    std::string body = std::move(a.body);
+    if (!a.content_type.empty()) res->set(http::field::content_type, a.content_type);
+    if (req && a.status == 200 && !body.empty()) {
+      res->set(http::field::accept_ranges, "bytes");
+      const auto range = req->find(http::field::range);
+      const auto if_range = req->find(http::field::if_range);
+      const bool range_applies =
+          range != req->end() && (if_range == req->end() || if_range->value() == (*res)[http::field::etag]);
+      if (range_applies) {
+        const RangeChoice c = choose_range(std::string_view(range->value().data(), range->value().size()), body.size());
+        if (c.kind == RangeChoice::Part) {
+          res->result(http::status::partial_content);
+          res->set(http::field::content_range, "bytes " + std::to_string(c.first) + "-" + std::to_string(c.last) + "/" +
+                                                   std::to_string(body.size()));
+          body = body.substr(c.first, c.last - c.first + 1);
+        } else if (c.kind == RangeChoice::Unsatisfiable) {
+          res->result(http::status::range_not_satisfiable);
+          res->set(http::field::content_range, "bytes */" + std::to_string(body.size()));
+          res->erase(http::field::content_type);
+          body.clear();
+        }
+      }
+      if (res->result() == http::status::ok && compressible(a.content_type)) {
+        res->set(http::field::vary, "Accept-Encoding");
+        const auto ae = req->find(http::field::accept_encoding);
+        if (body.size() >= 1024 && ae != req->end() &&
+            accepts_gzip(std::string_view(ae->value().data(), ae->value().size()))) {
+          body = gzip(body);
+          res->set(http::field::content_encoding, "gzip");
+        }
+      }
+    }
+    ++served_;
+    const bool keep = !close_after_ && req && req->keep_alive() && !server_.stopping &&
+                      served_ < server_.limits.requests_per_connection;
+    res->keep_alive(keep);
+    close_after_ = !keep;
+    status_ = res->result_int();
+    body_bytes_ = body.size();
+    if (status_ == 204 || status_ == 304 || status_ < 200) {
+      res->erase(http::field::content_length);
+    } else {
+      res->content_length(body.size());
+      if (!head) res->body() = std::move(body);
+    }
+    response_ = res;
+    arm(server_.limits.write_deadline);
+    http::async_write(socket_, *res, [self = shared_from_this()](const boost::system::error_code& e, std::size_t) {
+      self->on_written(e);
+    });
+  }
+
+  void on_written(const boost::system::error_code& e) {
+    timer_.cancel();
+    const double seconds = std::chrono::duration<double>(Clock::now() - head_started_).count();
+    server_.metrics.request(route_of(parser_ ? std::string_view(parser_->get().target().data(), parser_->get().target().size())
+                                             : std::string_view()),
+                            status_, seconds);
+    server_.log.write(address_, request_line_, status_, body_bytes_);
+    response_.reset();
+    parser_.reset();
+    if (e || close_after_) return close();
+    wait_for_request(server_.limits.idle_timeout);
+  }
+
+  // Closes the sending side, then reads and drops what the client still
+  // sends for a moment, so that the client reads the last answer before the
+  // connection ends (closing with unread bytes would reset it).
+  void close() {
+    if (state_ == State::Closing) return;
+    state_ = State::Closing;
+    boost::system::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return;
+    arm(std::chrono::seconds(2));
+    drain();
+  }
+  void drain() {
+    buffer_.clear();
+    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const boost::system::error_code& e,
+                                                                               std::size_t n) {
+      self->drained_ += n;
+      if (e || n == 0 || self->timed_out_ || self->drained_ > (1u << 20)) {
+        self->timer_.cancel();
+        boost::system::error_code ignored;
+        self->socket_.close(ignored);
+        return;
+      }
+      self->drain();
+    });
+  }
+
+  HttpServer::Impl& server_;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  std::string address_;
+  beast::flat_buffer buffer_;
+  std::optional<RequestParser> parser_;
+  std::shared_ptr<http::response<http::string_body>> response_;
+  State state_ = State::Idle;
+  bool timed_out_ = false, closing_ = false, close_after_ = false;
+  std::size_t served_ = 0, body_bytes_ = 0, drained_ = 0;
+  int status_ = 0;
+  std::string request_line_;
+  Clock::time_point head_started_ = Clock::now();
+};
+
+bool HttpServer::Impl::admit(const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::size_t& here = per_address[address];
+  if (open_count >= limits.max_connections || here >= limits.max_connections_per_address) {
+    if (here == 0) per_address.erase(address);
+    return false;
+  }
+  ++here;
+  ++open_count;
+  return true;
+}
+
+void HttpServer::Impl::enter(Connection* c, std::weak_ptr<Connection> self) {
+  std::lock_guard<std::mutex> lock(mutex);
+  connections.emplace(c, std::move(self));
+}
+
+void HttpServer::Impl::leave(Connection* c, const std::string& address) {
+  std::lock_guard<std::mutex> lock(mutex);
+  connections.erase(c);
+  --open_count;
+  const auto it = per_address.find(address);
+  if (it != per_address.end() && --it->second == 0) per_address.erase(it);
+}
+
+void HttpServer::Impl::accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](const boost::system::error_code& ec, tcp::socket socket) {
+    if (!ec) on_accept(std::move(socket));
+    if (!stopping && acceptor.is_open()) {
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space) {
+        // Out of descriptors: wait a moment for some to close.
+        retry.expires_after(std::chrono::milliseconds(50));
+        retry.async_wait([this](const boost::system::error_code& e) {
+          if (!e && !stopping) accept();
+        });
+        return;
+      }
+      accept();
+    }
   });
 }
+
+void HttpServer::Impl::on_accept(tcp::socket socket) {
+  boost::system::error_code ec;
+  const tcp::endpoint peer = socket.remote_endpoint(ec);
+  if (ec) return;
+  std::string address = peer.address().to_string();
+  if (!admit(address)) {
+    // A cap is met: told so in a few bytes that fit any socket's buffer.
+    metrics.connection_refused();
+    static const std::string busy =
+        "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    socket.non_blocking(true, ec);
+    socket.write_some(asio::buffer(busy), ec);
+    socket.shutdown(tcp::socket::shutdown_send, ec);
+    socket.close(ec);
+    return;
+  }
+  metrics.connection_opened();
+  auto c = std::make_shared<Connection>(*this, std::move(socket), std::move(address));
+  enter(c.get(), c);
+  asio::dispatch(c->executor(), [c] { c->start(); });
+}
+
+void HttpServer::Impl::sweep() {
+  if (service.sweep) service.sweep();
+}
+
+void HttpServer::Impl::begin_stop() {
+  if (stopping.exchange(true)) return;
+  boost::system::error_code ec;
+  signals.cancel(ec);
+  sweeper.cancel();
+  retry.cancel();
+  // The connections already in the listening socket's backlog are taken
+  // and served; then it closes.
+  acceptor.non_blocking(true, ec);
+  for (;;) {
+    tcp::socket socket(asio::make_strand(io));
+    acceptor.accept(socket, ec);
+    if (ec) break;
+    on_accept(std::move(socket));
+  }
+  acceptor.close(ec);
+  std::vector<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& [c, weak] : connections)
+      if (auto s = weak.lock()) open.push_back(std::move(s));
+  }
+  for (auto& c : open) asio::post(c->executor(), [c] { c->on_stop(); });
+}
+
+}  // namespace web
+
+namespace web {
+
+HttpServer::HttpServer(const ServerLimits& limits, const AccessLog& log, Service service)
+    : impl_(std::make_unique<Impl>(limits, log, std::move(service))) {}
 
 HttpServer::~HttpServer() = default;
 
-void HttpServer::route(std::function<void(const httplib::Request&, httplib::Response&)> handler) {
-  set_pre_routing_handler([this, handler](const httplib::Request& req, httplib::Response& res) {
-    const std::string length = req.get_header_value("Content-Length");
-    const bool chunked = req.has_header("Transfer-Encoding");
-    if (chunked || (!length.empty() && length != "0")) {
-      if (current_stream) current_stream->close_after_answer();
-      char* end = nullptr;
-      const unsigned long long n = std::strtoull(length.c_str(), &end, 10);
-      if (chunked || end == length.c_str() || *end != '\0' || n > limits_.max_body_bytes) {
-        res.status = 413;
-        res.set_content("{\"error\":\"the request's body is larger than " + std::to_string(limits_.max_body_bytes) +
-                            " bytes\",\"status\":413}\n",
-                        "application/json");
-        return HandlerResponse::Handled;
-      }
-    }
-    handler(req, res);
-    if (stopping_ && current_stream) {
-      current_stream->close_after_answer();
-      res.set_header("Connection", "close");
-    }
-    return HandlerResponse::Handled;
-  });
-}
-
 int HttpServer::bind(const std::string& address, int port) {
-  if (port == 0) {
-    port = bind_to_any_port(address);
-    if (port <= 0) return -1;
-  } else if (!bind_to_port(address, port)) {
-    return -1;
-  }
-  // The library listens with a short backlog; a burst of connections (a
-  // page's assets, a load test) should wait in the queue, not be refused.
-  ::listen(svr_sock_, 1024);
-  return port;
+  boost::system::error_code ec;
+  const asio::ip::address ip = asio::ip::make_address(address, ec);
+  if (ec) return -1;
+  const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+  tcp::acceptor& a = impl_->acceptor;
+  a.open(endpoint.protocol(), ec);
+  if (ec) return -1;
+  a.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (ip.is_v6()) a.set_option(asio::ip::v6_only(true), ec);
+  a.bind(endpoint, ec);
+  if (ec) return -1;
+  // A long backlog: a burst of connections (a page's assets, a load test)
+  // waits in the queue, not refused.
+  a.listen(4096, ec);
+  if (ec) return -1;
+  return a.local_endpoint(ec).port();
 }
 
-bool HttpServer::serve() { return listen_after_bind(); }
-
-void HttpServer::stop_gracefully() {
-  stopping_ = true;
-  stop();
-}
-
-bool HttpServer::process_and_close_socket(socket_t sock) {
-  const int one = 1;
-  setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  ConnectionStream stream(sock, limits_);
-  current_stream = &stream;
-  std::string remote;
-  int remote_port = 0;
-  stream.get_remote_ip_and_port(remote, remote_port);
-  std::string local;
-  int local_port = 0;
-  stream.get_local_ip_and_port(local, local_port);
-
-  bool ok = true;
-  for (size_t served = 0; served < limits_.requests_per_connection && ok; ++served) {
-    // Wait for the next request, waking now and then to see whether the
-    // server stops; a connection that stays idle for the keep-alive timeout
-    // is closed.
-    if (!stream.buffered()) {
-      const Clock::time_point idle_until = Clock::now() + limits_.keep_alive_timeout;
-      bool ready = false;
-      stream.begin_request(Clock::time_point::max());
-      while (!stopping_ && Clock::now() < idle_until) {
-        if (stream.wait(POLLIN, std::min(std::chrono::milliseconds(100),
-                                         std::chrono::duration_cast<std::chrono::milliseconds>(idle_until - Clock::now()) +
-                                             std::chrono::milliseconds(1)))) {
-          ready = true;
-          break;
-        }
-      }
-      if (!ready) break;
-    }
-    stream.begin_request(Clock::now() + limits_.request_deadline);
-    const bool last = stopping_ || served + 1 >= limits_.requests_per_connection;
-    bool closed = false;
-    ok = process_request(stream, last, closed, [&](httplib::Request& req) {
-      req.remote_addr = remote;
-      req.remote_port = remote_port;
-      req.local_addr = local;
-      req.local_port = local_port;
-      // Answers are compressed with gzip when the client takes it, never
-      // with brotli: the library's brotli at its default quality takes a
-      // second for a page of half a megabyte.
-      const bool gzip = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
-      req.headers.erase("Accept-Encoding");
-      if (gzip) req.headers.emplace("Accept-Encoding", "gzip");
+void HttpServer::serve(const std::function<void(int)>& on_signal) {
+  Impl& s = *impl_;
+  // The signals, blocked until the handler is there, may come now.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+  s.signals.async_wait([&s, on_signal](const boost::system::error_code& ec, int signal) {
+    if (ec) return;
+    if (on_signal) on_signal(signal);
+    s.begin_stop();
+  });
+  // The answer cache's expired entries go every second.
+  std::function<void()> tick;
+  tick = [&s, &tick] {
+    s.sweeper.expires_after(std::chrono::seconds(1));
+    s.sweeper.async_wait([&s, &tick](const boost::system::error_code& ec) {
+      if (ec || s.stopping) return;
+      s.sweep();
+      tick();
     });
-    if (stream.answered()) {
-      log_.write(remote, stream.head_so_far().empty() ? "-" : stream.head_so_far(), stream.answered(), 0);
-      break;
-    }
-    if (closed || last || stream.closing()) break;
-  }
-  current_stream = nullptr;
-  ::shutdown(sock, SHUT_RDWR);
-  ::close(sock);
-  return ok;
+  };
+  asio::dispatch(s.acceptor_strand, [&s, &tick] {
+    tick();
+    s.accept();
+  });
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < s.io_threads; ++i) threads.emplace_back([&s] { s.io.run(); });
+  s.io.run();
+  for (std::thread& t : threads) t.join();
 }
+
+void HttpServer::stop() {
+  asio::post(impl_->acceptor_strand, [this] { impl_->begin_stop(); });
+}
+
+const ServerLimits& HttpServer::limits() const { return impl_->limits; }
+const Metrics& HttpServer::metrics() const { return impl_->metrics; }
 
 }  // namespace web

@@ -1,31 +1,42 @@
-// The HTTP layer of the server, on the embedded library: one worker thread
-// a connection, from a pool at least as large as the connections served at
-// once; TCP_NODELAY; a deadline for each whole request (the library's own
-// read timeout applies to each read, so a client sending a byte a second
-// would never meet it); keep-alive with a timeout and a request count; size
-// limits on the request line, the header block and the body; one access-log
-// line a request; and a stop that lets the requests in flight finish.
+// The HTTP layer of the server, on Boost.Beast and Asio: a few I/O threads
+// run an event loop over every connection, so that an idle or slow client
+// holds a socket and a small buffer, never a thread. A request's head has a
+// deadline from its first byte, its body another, an idle keep-alive
+// connection a third; connections are capped in all and per client address.
+// Requests are framed by the strict reading of request_reading.h: a refused
+// one is answered once and its connection closed. The answers are computed
+// in a bounded pool of workers off the I/O threads (503 with Retry-After
+// when its queue is full); /healthz and /metrics are answered on the I/O
+// threads. Answers are compressed with gzip when the client takes it, and a
+// single Range is answered 206. On stop (SIGTERM or SIGINT) the listening
+// socket takes the connections already in its backlog, then closes; every
+// request received has its answer, idle connections close at once.
 #pragma once
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 
-#include <httplib.h>
+#include "web/cache.h"
+#include "web/metrics.h"
+#include "web/request_reading.h"
+#include "web/site.h"
 
 namespace web {
 
 struct ServerLimits {
-  std::chrono::milliseconds request_deadline{10000};   // from a request's first byte to its answer
-  std::chrono::milliseconds keep_alive_timeout{5000};  // an idle connection waits this long for its next request
-  std::chrono::milliseconds io_timeout{5000};          // one read or write
+  std::chrono::milliseconds head_deadline{10000};   // from a request's first byte to the end of its head
+  std::chrono::milliseconds body_deadline{10000};   // from the end of the head to the end of the body
+  std::chrono::milliseconds idle_timeout{5000};     // a keep-alive connection waits this long for a request
+  std::chrono::milliseconds write_deadline{30000};  // an answer's sending
   std::size_t requests_per_connection = 10000;
-  std::size_t max_request_line = 8192;    // longer: 414
-  std::size_t max_header_bytes = 8192;    // the request line and headers together; more: 431
-  std::size_t max_body_bytes = 4096;      // a larger body: 413
-  std::size_t workers = 256;              // connections served at once
+  ReadingLimits reading;
+  std::size_t max_connections = 10000;             // open at once (lowered to what the descriptors allow)
+  std::size_t max_connections_per_address = 64;    // open at once from one client address
+  std::size_t workers = 0;                         // the pool that computes answers; 0: one a core
+  std::size_t queue = 256;                         // requests waiting for a worker; more: 503
+  unsigned io_threads = 0;                         // 0: one a core, at most 4
 };
 
 // One line a request in the common log format, on a file descriptor
@@ -46,33 +57,44 @@ class AccessLog {
 std::string access_log_line(const std::string& host, std::chrono::system_clock::time_point when,
                             const std::string& request_line, int status, std::size_t bytes);
 
-class HttpServer : public httplib::Server {
- public:
-  HttpServer(const ServerLimits& limits, const AccessLog& log);
-  ~HttpServer() override;
+// What a request asks of the service.
+struct HttpRequest {
+  std::string method, target;
+  std::string if_none_match, if_modified_since;
+};
 
-  // Every request goes to the handler, except one with a body larger than
-  // the limit (413). A request with a body is answered and its connection
-  // closed, the body unread: this server only reads.
-  void route(std::function<void(const httplib::Request&, httplib::Response&)> handler);
+// What the server serves: the answers (called on a worker of the pool),
+// the cache's counts and its sweep (called every second), the version for
+// /healthz.
+struct Service {
+  std::function<Answer(const HttpRequest&)> answer;
+  std::function<CacheStats()> cache_stats;
+  std::function<void()> sweep;
+  std::string version;
+};
+
+class HttpServer {
+ public:
+  HttpServer(const ServerLimits& limits, const AccessLog& log, Service service);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
 
   // Binds to the address and port (0: any free one); the port bound, or -1
   // when that fails.
   int bind(const std::string& address, int port);
-  // Serves until stop_gracefully() (from another thread).
-  bool serve();
-  // The listening socket closes; connections close once their request in
-  // flight has its answer, idle ones at once. serve() returns when all have.
-  void stop_gracefully();
-  bool stopping() const { return stopping_; }
-  const ServerLimits& limits() const { return limits_; }
+  // Serves until SIGTERM or SIGINT (on_signal is told which first) or
+  // stop(), then until every request received has its answer.
+  void serve(const std::function<void(int)>& on_signal);
+  // Stops as a signal does; from any thread.
+  void stop();
+  const ServerLimits& limits() const;
+  const Metrics& metrics() const;
+
+  struct Impl;
 
  private:
-  bool process_and_close_socket(socket_t sock) override;
-
-  ServerLimits limits_;
-  const AccessLog& log_;
-  std::atomic<bool> stopping_{false};
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace web

@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <ostream>
-#include <thread>
 
 #include "catalog/catalog.h"
 #include "cli/catalog_commands.h"
@@ -45,29 +44,51 @@ void ServeCommand::add_options(CLI::App& app) {
                                  "Serve the pages and the JSON API over HTTP on [ADDRESS:]PORT (the address "
                                  "127.0.0.1 unless given) until SIGTERM or SIGINT")
                       ->type_name("[ADDRESS:]PORT");
-  quiet_option_ = app.add_flag("--quiet", quiet_, "With --serve: no access-log line on standard error")->needs(serve_option_);
-  timeout_option_ = app.add_option("--request-timeout", request_timeout_,
-                                   "With --serve: the seconds a whole request may take to arrive (default 10)")
-                        ->type_name("SECONDS")
-                        ->check(CLI::Range(0.1, 3600.0))
-                        ->needs(serve_option_);
-  cache_option_ = app.add_option("--cache", cache_seconds_,
-                                 "With --serve: the seconds a computed report is kept for the same request "
-                                 "(default 60; 0 keeps none)")
-                      ->type_name("SECONDS")
-                      ->check(CLI::Range(0.0, 86400.0))
-                      ->needs(serve_option_);
+  app.add_flag("--quiet", quiet_, "With --serve: no access-log line on standard error")->needs(serve_option_);
+  const auto seconds = [&](const char* name, double& value, const char* what) {
+    app.add_option(name, value, what)->type_name("SECONDS")->check(CLI::Range(0.1, 3600.0))->needs(serve_option_);
+  };
+  seconds("--request-timeout", request_timeout_,
+          "With --serve: the seconds from a request's first byte to the end of its headers (default 10)");
+  seconds("--body-timeout", body_timeout_, "With --serve: the seconds a request's body may take to arrive (default 10)");
+  seconds("--idle-timeout", idle_timeout_,
+          "With --serve: the seconds an idle keep-alive connection waits for its next request (default 5)");
+  app.add_option("--cache", cache_seconds_,
+                 "With --serve: the seconds a computed report is kept for the same request (default 60; 0 keeps none)")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->needs(serve_option_);
+  app.add_option("--cache-mb", cache_mb_, "With --serve: the megabytes the kept reports take at most (default 64)")
+      ->type_name("MB")
+      ->check(CLI::Range(1, 65536))
+      ->needs(serve_option_);
   stations_option_ = app.add_option("--stations", stations_,
                                     "With --serve: the folder of the station files to serve (default the "
                                     "installed stations)")
                          ->type_name("FOLDER")
                          ->check(CLI::ExistingDirectory)
                          ->needs(serve_option_);
-  workers_option_ = app.add_option("--workers", workers_,
-                                   "With --serve: the connections served at once, one worker each (default 256)")
-                        ->type_name("N")
-                        ->check(CLI::Range(1, 4096))
-                        ->needs(serve_option_);
+  app.add_option("--workers", workers_,
+                 "With --serve: the threads that compute the answers (default one a core); the connections "
+                 "themselves take no thread")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024))
+      ->needs(serve_option_);
+  app.add_option("--queue", queue_,
+                 "With --serve: the requests that may wait for a worker; more are answered 503 (default 256)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000))
+      ->needs(serve_option_);
+  app.add_option("--max-connections", max_connections_,
+                 "With --serve: the connections open at once (default 10000, or what the descriptors allow)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000))
+      ->needs(serve_option_);
+  app.add_option("--max-connections-per-address", per_address_,
+                 "With --serve: the connections open at once from one client address (default 64)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1000000))
+      ->needs(serve_option_);
 }
 
 std::string ServeCommand::examples() const {
@@ -83,66 +104,63 @@ int ServeCommand::run(const cli::Shared& shared, std::ostream& out, std::ostream
   const auto address = parse_listen_address(serve_);
   if (!address) throw cli::UsageError("--serve " + serve_ + ": give PORT or ADDRESS:PORT ([ADDRESS]:PORT for IPv6)");
 
-  // The stations: the bundled files, and the catalogue (the harmonics
-  // database and the world catalogue) when there is one, read as the
-  // command line reads it.
-  reports::StationLookup lookup(std::nullopt, hfile_path_, cli::world_database());
-  std::shared_ptr<const catalog::Catalog> harmonics;
-  try {
-    harmonics = std::shared_ptr<const catalog::Catalog>(&lookup.catalog(), [](const catalog::Catalog*) {});
-  } catch (const catalog::CatalogError& e) {
-    err << "korvel: no catalogue (" << e.what() << "): serving the bundled stations only\n";
-  }
-  const std::unique_ptr<Directory> directory = Directory::load(stations_option_->count() > 0 ? std::filesystem::path(stations_) : reports::stations_folder(), harmonics);
-  const Site site(*directory, assets_folder(),
-                  std::chrono::milliseconds(static_cast<long long>(cache_seconds_ * 1000)));
-
-  ServerLimits limits;
-  limits.request_deadline = std::chrono::milliseconds(static_cast<long long>(request_timeout_ * 1000));
-  limits.workers = static_cast<size_t>(workers_);
-  const AccessLog log(2, quiet_);
-  HttpServer server(limits, log);
-  server.route([&](const httplib::Request& req, httplib::Response& res) {
-    const Answer a = site.answer(req.method, req.target, req.get_header_value("If-None-Match"),
-                                 req.get_header_value("If-Modified-Since"));
-    res.status = a.status;
-    for (const auto& [name, value] : a.headers) res.set_header(name, value);
-    if (!a.content_type.empty()) res.set_content(a.body, a.content_type.c_str());
-    res.set_header("X-Content-Type-Options", "nosniff");
-  });
-
-  // SIGTERM and SIGINT are taken by one thread, which stops the server;
-  // every other thread has them blocked.
+  // SIGTERM and SIGINT wait, blocked, until the server takes them, so that
+  // one that comes while the stations are read still ends it with status 0.
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  // The stations: the bundled files, and the catalogue (--catalog, else the
+  // harmonics database and the world catalogue) when there is one, read as
+  // the command line reads it.
+  reports::StationLookup lookup(shared.catalog, hfile_path_, cli::world_database());
+  std::shared_ptr<const catalog::Catalog> harmonics;
+  try {
+    harmonics = std::shared_ptr<const catalog::Catalog>(&lookup.catalog(), [](const catalog::Catalog*) {});
+  } catch (const catalog::CatalogError& e) {
+    if (shared.catalog) throw cli::UsageError("--catalog " + *shared.catalog + ": " + e.what());
+    err << "korvel: no catalogue (" << e.what() << "): serving the bundled stations only\n";
+  }
+  const std::unique_ptr<Directory> directory = Directory::load(stations_option_->count() > 0 ? std::filesystem::path(stations_) : reports::stations_folder(), harmonics);
+  const Site site(*directory, assets_folder(), std::chrono::milliseconds(static_cast<long long>(cache_seconds_ * 1000)),
+                  static_cast<std::size_t>(cache_mb_) << 20);
+
+  const auto ms = [](double s) { return std::chrono::milliseconds(static_cast<long long>(s * 1000)); };
+  ServerLimits limits;
+  limits.head_deadline = ms(request_timeout_);
+  limits.body_deadline = ms(body_timeout_);
+  limits.idle_timeout = ms(idle_timeout_);
+  limits.workers = static_cast<std::size_t>(workers_);
+  limits.queue = static_cast<std::size_t>(queue_);
+  limits.max_connections = static_cast<std::size_t>(max_connections_);
+  limits.max_connections_per_address = static_cast<std::size_t>(per_address_);
+  const AccessLog log(2, quiet_);
+  Service service;
+  service.answer = [&site](const HttpRequest& r) {
+    return site.answer(r.method, r.target, r.if_none_match, r.if_modified_since);
+  };
+  service.cache_stats = [&site] { return site.cache_stats(); };
+  service.sweep = [&site] { site.sweep_cache(); };
+  service.version = KORVEL_VERSION;
+  HttpServer server(limits, log, std::move(service));
+
   const int port = server.bind(address->first, address->second);
   if (port < 0) {
     err << "korvel: --serve " << serve_ << ": cannot listen on " << address->first << " port " << address->second
         << "\n";
     return cli::kStatusFailure;
   }
-  std::atomic<bool> served{false};
-  std::thread stopper([&] {
-    int signal = 0;
-    sigwait(&signals, &signal);
-    if (!served) {
-      err << "korvel: stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << "): answering the requests in flight\n";
-      err.flush();
-    }
-    server.stop_gracefully();
-  });
   const std::string host = address->first.find(':') != std::string::npos ? "[" + address->first + "]" : address->first;
   err << "korvel: serving " << directory->listings().size() << " stations on http://" << host << ":" << port << "/\n";
   err.flush();
-  const bool ok = server.serve();
-  served = true;
-  pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when no signal came
-  stopper.join();
+  server.serve([&err](int signal) {
+    err << "korvel: stopping (" << (signal == SIGINT ? "SIGINT" : "SIGTERM") << "): answering the requests received\n";
+    err.flush();
+  });
   err << "korvel: stopped\n";
-  return ok || server.stopping() ? cli::kStatusOk : cli::kStatusFailure;
+  return cli::kStatusOk;
 }
 
 }  // namespace web

@@ -31,11 +31,12 @@ class ServeCommand : public cli::CommandSet {
   const char* hfile_path_;
   std::string serve_, stations_;
   bool quiet_ = false;
-  double request_timeout_ = 10;
+  double request_timeout_ = 10, body_timeout_ = 10, idle_timeout_ = 5;
   double cache_seconds_ = 60;
-  int workers_ = 256;
-  CLI::Option *serve_option_ = nullptr, *stations_option_ = nullptr, *quiet_option_ = nullptr, *timeout_option_ = nullptr, *cache_option_ = nullptr,
-              *workers_option_ = nullptr;
+  int cache_mb_ = 64;
+  int workers_ = 0, queue_ = 256;
+  int max_connections_ = 10000, per_address_ = 64;
+  CLI::Option *serve_option_ = nullptr, *stations_option_ = nullptr;
 };
 
 }  // namespace web

@@ -238,8 +238,16 @@ std::string http_date(std::chrono::system_clock::time_point when) {
   return text;
 }
 
-Site::Site(const Directory& directory, const fs::path& assets, std::chrono::milliseconds cache)
-    : directory_(directory), reports_(cache, 4096), curves_(cache, 1024) {
+static std::size_t answer_bytes(const Answer& a) {
+  std::size_t n = sizeof(Answer) + a.body.size() + a.content_type.size();
+  for (const auto& [name, value] : a.headers) n += sizeof name + name.size() + sizeof value + value.size();
+  return n;
+}
+
+Site::Site(const Directory& directory, const fs::path& assets, std::chrono::milliseconds cache, std::size_t cache_bytes)
+    : directory_(directory),
+      reports_(cache, cache_bytes / 4 * 3, answer_bytes),
+      curves_(cache, cache_bytes / 4, [](const std::string& s) { return sizeof s + s.size(); }) {
   started_ = http_date(std::chrono::system_clock::now());
   std::error_code ec;
   for (const char* name : {"style.css", "app.js", "openapi.json"}) {
@@ -257,6 +265,21 @@ Site::Site(const Directory& directory, const fs::path& assets, std::chrono::mill
   }
   const std::string land = read_whole(assets / "node_modules" / "world-atlas" / "land-110m.json");
   map_ = map_svg(land_path(land).value_or(""), directory_.listings());
+}
+
+CacheStats Site::cache_stats() const {
+  CacheStats a = reports_.stats();
+  const CacheStats b = curves_.stats();
+  a.hits += b.hits;
+  a.misses += b.misses;
+  a.bytes += b.bytes;
+  a.entries += b.entries;
+  return a;
+}
+
+void Site::sweep_cache() const {
+  reports_.sweep();
+  curves_.sweep();
 }
 
 Answer Site::answer(std::string_view method, std::string_view target_text, std::string_view if_none_match,

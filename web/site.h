@@ -34,9 +34,12 @@ class Site {
  public:
   // assets: the folder of the style sheet, the script, the OpenAPI
   // document and the map's land (node_modules/world-atlas/land-110m.json).
-  // cache: how long a computed report or curve is kept (0: not at all).
+  // cache: how long a computed report or curve is kept (0: not at all);
+  // cache_bytes: the most the kept ones take together.
   Site(const Directory& directory, const std::filesystem::path& assets,
-       std::chrono::milliseconds cache = std::chrono::seconds(60));
+       std::chrono::milliseconds cache = std::chrono::seconds(60), std::size_t cache_bytes = kDefaultCacheBytes);
+
+  static constexpr std::size_t kDefaultCacheBytes = std::size_t{64} << 20;
 
   // The answer to a GET (or HEAD, or OPTIONS) of the target, with the
   // request's If-None-Match and If-Modified-Since (empty when absent).
@@ -44,6 +47,10 @@ class Site {
                 std::string_view if_modified_since = {}) const;
 
   const std::string& map() const { return map_; }
+
+  // The answer cache's counts, and the dropping of its expired entries.
+  CacheStats cache_stats() const;
+  void sweep_cache() const;
 
  private:
   const Directory& directory_;

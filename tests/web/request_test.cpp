@@ -125,14 +125,41 @@ TEST(Map, LandOfATopologyWithDeltaEncodedArcs) {
 }
 
 TEST(Cache, KeepsAValueForItsLifetimeOnly) {
-  TimedCache<int> cache(std::chrono::milliseconds(200), 64);
+  TimedCache<int> cache(std::chrono::milliseconds(200), 1 << 20, [](const int&) { return sizeof(int); });
   int made = 0;
   const auto make = [&] { return ++made; };
   EXPECT_EQ(*cache.get("a", make), 1);
   EXPECT_EQ(*cache.get("a", make), 1);
   EXPECT_EQ(*cache.get("b", make), 2);
+  EXPECT_EQ(cache.stats().hits, 1u);
+  EXPECT_EQ(cache.stats().misses, 2u);
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   EXPECT_EQ(*cache.get("a", make), 3);
+  // The sweep drops what expired, even with room to spare.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(cache.stats().entries, 2u);
+  cache.sweep();
+  EXPECT_EQ(cache.stats().entries, 0u);
+  EXPECT_EQ(cache.stats().bytes, 0u);
+}
+
+TEST(Cache, HoldsNoMoreThanItsBudgetOfBytes) {
+  const std::size_t budget = 1 << 20;
+  TimedCache<std::string> cache(std::chrono::minutes(1), budget, [](const std::string& s) { return s.size(); });
+  // 3,000 values of 10 KB: 30 MB asked for, the newest kept within 1 MB.
+  for (int i = 0; i < 3000; ++i) {
+    cache.get("key" + std::to_string(i), [&] { return std::string(10000, 'x'); });
+    ASSERT_LE(cache.stats().bytes, budget);
+  }
+  EXPECT_GT(cache.stats().bytes, budget / 2);
+  int made = 0;
+  cache.get("key2999", [&] { return std::to_string(++made); });
+  EXPECT_EQ(made, 0) << "the newest entry stays";
+  cache.get("key0", [&] { return std::to_string(++made); });
+  EXPECT_EQ(made, 1) << "the oldest went";
+  // A value larger than a shard's share is given, not kept.
+  EXPECT_EQ(cache.get("huge", [] { return std::string(budget, 'h'); })->size(), budget);
+  EXPECT_LE(cache.stats().bytes, budget);
 }
 
 // The site on the bundled stations and a station whose name is markup.

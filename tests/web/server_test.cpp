@@ -126,7 +126,7 @@ TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
   EXPECT_EQ(parse_answer(raw).status, 408) << raw;
   EXPECT_GE(took, 1900ms);
   EXPECT_LT(took, 6s);
-  EXPECT_NE(server->log().find("\" 408 -"), std::string::npos) << server->log();
+  EXPECT_NE(server->log().find("\" 408 "), std::string::npos) << server->log();
 }
 
 TEST_F(ServerTest, EachRequestHasOneCommonLogFormatLine) {
