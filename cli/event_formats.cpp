@@ -1,5 +1,7 @@
 #include "cli/event_formats.h"
 
+#include "cli/report_commands.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -145,6 +147,8 @@ std::string ics_calendar(const std::vector<IcsStation>& stations, long long stam
     // The ordinal of each event among the events of its kind on its date.
     std::map<std::string, int> ordinals;
     for (const Row& r : *s.rows) {
+      // A year of five digits is no iCalendar date.
+      if (r.instant >= last_instant()) continue;
       const long long offset = job.clock.offset_at(r.instant);
       const std::string iso = iso_time(r.instant, offset, job.start.CAL);
       std::string date;

@@ -115,7 +115,7 @@ std::string every_refusal(const std::string& text) {
 }
 
 // The last date a report reaches: ISO 8601 years have four digits.
-constexpr int kLastYear = 9999;
+constexpr int kLastYear = Limits{}.last_year;
 
 // The format a file name's extension asks for, when it is one of them.
 std::optional<Format> format_of_extension(const std::string& file) {
@@ -255,6 +255,19 @@ std::vector<Job> printed_parts(const Job& job, const catalog::Zone& zone) {
 }
 
 }  // namespace
+
+std::optional<std::string> past_last_year(const DATEREC& end, const Limits& limits) {
+  if (end.YR <= limits.last_year) return std::nullopt;
+  return "the range ends on " + iso_date(end) + ", after the last date a report reaches, " +
+         std::to_string(limits.last_year) + "-12-31";
+}
+
+double last_instant(const Limits& limits) {
+  // Days from 1970-01-01 to the 1 January after the last year.
+  const long long y = limits.last_year;
+  const long long days = 365 * (y + 1 - 1970) + (y / 4 - 1969 / 4) - (y / 100 - 1969 / 100) + (y / 400 - 1969 / 400);
+  return static_cast<double>(days) * 86400.0;
+}
 
 long long values_of(const Job& job) {
   const double days = job.end.JD + 1 - job.start.JD;
@@ -578,6 +591,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     if (job.end.JD < job.start.JD)
       throw UsageError("--to " + (to_option_->count() > 0 ? to_ : std::string()) + " is before the first date " +
                        iso_date(job.start));
+    if (const auto refusal = past_last_year(job.end, limits_)) throw UsageError(*refusal);
     const double days = job.end.JD + 1 - job.start.JD;
     if (days > limits_.most_days)
       throw UsageError("the range " + iso_date(job.start) + " to " + iso_date(job.end) + " has " +

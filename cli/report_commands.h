@@ -30,7 +30,16 @@ struct Limits {
   int most_days = 36600;           // days of a range: 100 years
   long long most_values = 1000000;  // rows or samples of one command, every station together
   unsigned threads = 0;             // threads that compute, 0: one a core
+  int last_year = 9999;             // the last year a report reaches: ISO 8601 and iCalendar years have four digits
 };
+
+// The refusal of a range that ends after the last year (its message), or
+// none; the server and the command line both ask it.
+std::optional<std::string> past_last_year(const DATEREC& end, const Limits& limits = {});
+
+// The end of the last year, 24:00 UTC of its 31 December, in seconds since
+// 1970: no event of an iCalendar file comes after it.
+double last_instant(const Limits& limits = {});
 
 // The rows or samples a job makes, near enough to bound its work.
 long long values_of(const Job& job);

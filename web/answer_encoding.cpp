@@ -109,9 +109,14 @@ RangeChoice choose_range(std::string_view range, std::size_t size) {
   }
   const auto first = number(a);
   if (!first) return {};
-  std::optional<std::size_t> last = b.empty() ? std::optional<std::size_t>(size ? size - 1 : 0) : number(b);
+  const std::optional<std::size_t> last = b.empty() ? std::optional<std::size_t>(*first) : number(b);
   if (!last || *last < *first) return {};
   if (*first >= size) return {RangeChoice::Unsatisfiable, 0, 0};
+  if (b.empty()) {
+    c.first = *first;
+    c.last = size - 1;
+    return c;
+  }
   c.first = *first;
   c.last = std::min(*last, size - 1);
   return c;

@@ -127,6 +127,9 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
                              (report == Report::Hourly ? "a month" : "a year") + ") of " + reports::report_name(report),
                          "range_days", limit);
   }
+  // The rule of the command line: no report reaches past the last year.
+  if (const auto refusal = reports::past_last_year(job.end))
+    throw RequestError(400, *refusal, "last_year", reports::Limits{}.last_year);
   if (report == Report::Plot) job.sample_minutes = reports::picture_sample_minutes(job.end.JD + 1 - job.start.JD);
 
   // The clock: the station's own time by default (its zone when it is

@@ -15,6 +15,7 @@
 #include "cli/csv_json.h"
 #include "web/html.h"
 #include "web/map.h"
+#include "web/parameters.h"
 #include "web/reports.h"
 #include "web/request.h"
 
@@ -308,6 +309,22 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
     Answer a = api ? json_error(RequestError(405, "this server only reads: GET, HEAD or OPTIONS"))
                    : error_page(405, "this server only reads: GET, HEAD or OPTIONS");
     a.headers.emplace_back("Allow", "GET, HEAD, OPTIONS");
+    return a;
+  }
+
+  // Parameters the address does not take: the API refuses them; a page drops
+  // them and answers with its canonical address.
+  if (const std::vector<std::string> unknown = unknown_parameters(t); !unknown.empty()) {
+    if (api) {
+      Answer a = json_error(RequestError(400, unknown_parameters_message(t, unknown)));
+      a.headers.emplace_back("Access-Control-Allow-Origin", "*");
+      return a;
+    }
+    const std::string canonical = canonical_target(t);
+    Answer a = html_answer(301, "Moved", "<p>This page is at <a href=\"" + html_escape(canonical) + "\">" +
+                                             html_escape(canonical) + "</a>.</p>");
+    a.headers.emplace_back("Location", canonical);
+    a.headers.emplace_back("Cache-Control", "public, max-age=3600");
     return a;
   }
 

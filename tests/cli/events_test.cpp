@@ -418,6 +418,26 @@ TEST_F(EventsTest, OptionsThatDoNotGoTogetherAreUsageErrors) {
   }
 }
 
+TEST_F(EventsTest, NoReportReachesPastTheYear9999) {
+  // A week from the last day would end in the year 10000: refused.
+  const Output week = korvel("BOSTON.TD4 --events --from 9999-12-31 --format ics");
+  EXPECT_EQ(week.status, 2);
+  EXPECT_NE(week.err.find("after the last date a report reaches, 9999-12-31"), std::string::npos) << week.err;
+  EXPECT_TRUE(week.out.empty());
+  // The last day itself: its events in UTC that fall in the year 10000 (the
+  // evening's, five hours west) and the closing extreme are left out of the
+  // calendar, whose dates have four-digit years.
+  const Output last = korvel("BOSTON.TD4 --events --from 9999-12-31 --to 9999-12-31 --format ics", "KORVEL_NOW=2027-01-01T00:00:00Z");
+  ASSERT_EQ(last.status, 0) << last.err;
+  size_t events = 0;
+  for (const std::string& line : lines_of(last.out)) {
+    if (line.rfind("DTSTART:", 0) != 0) continue;
+    ++events;
+    EXPECT_EQ(line.substr(8, 8), "99991231") << line;
+  }
+  EXPECT_GE(events, 3u);
+}
+
 TEST_F(EventsTest, TheListHasOneLineAnEventWithTheDateOnEachDaysFirst) {
   const Output text = korvel("BOSTON.TD4 --events --crossing 5 --from 2027-01-01 --to 2027-01-01");
   ASSERT_EQ(text.status, 0) << text.err;

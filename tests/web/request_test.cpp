@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/temp_folder.h"
+#include "web/answer_encoding.h"
 #include "web/cache.h"
 #include "web/directory.h"
 #include "web/html.h"
@@ -122,6 +123,37 @@ TEST(Map, LandOfATopologyWithDeltaEncodedArcs) {
   EXPECT_EQ(land_path("{}"), std::nullopt);
   EXPECT_EQ(land_path("not json"), std::nullopt);
   EXPECT_EQ(land_path(R"({"type":"Topology","arcs":[],"objects":{"x":{"type":"Polygon","arcs":[[5]]}}})"), std::nullopt);
+}
+
+TEST(AnswerEncoding, GzipIsTakenByItsQValue) {
+  for (const auto& [header, gzip] : std::vector<std::pair<std::string, bool>>{
+           {"gzip", true}, {"GZIP", true}, {"deflate, gzip;q=0.1", true}, {"gzip;q=0", false}, {"gzip; q=0.000", false},
+           {"br", false}, {"*", true}, {"*;q=0", false}, {"gzip;q=0, *", false}, {"identity", false}, {"", false},
+           {"gzip;q=x", false}, {"x-gzip", true}}) {
+    EXPECT_EQ(accepts_gzip(header), gzip) << header;
+  }
+}
+
+TEST(AnswerEncoding, ASingleRangeIsAPartSeveralTheWhole) {
+  struct Case {
+    std::string range;
+    RangeChoice::Kind kind;
+    size_t first = 0, last = 0;
+  };
+  for (const Case& c : {Case{"bytes=0-9", RangeChoice::Part, 0, 9}, Case{"bytes=5-", RangeChoice::Part, 5, 99},
+                        Case{"bytes=-10", RangeChoice::Part, 90, 99}, Case{"bytes=90-500", RangeChoice::Part, 90, 99},
+                        Case{"bytes=-500", RangeChoice::Part, 0, 99}, Case{"bytes=100-", RangeChoice::Unsatisfiable},
+                        Case{"bytes=-0", RangeChoice::Unsatisfiable}, Case{"bytes=0-1,5-6", RangeChoice::Whole},
+                        Case{"bytes=0-,0-", RangeChoice::Whole}, Case{"bytes=9-1", RangeChoice::Whole},
+                        Case{"items=0-1", RangeChoice::Whole}, Case{"bytes=a-b", RangeChoice::Whole},
+                        Case{"bytes=18446744073709551616-", RangeChoice::Whole}}) {
+    const RangeChoice r = choose_range(c.range, 100);
+    EXPECT_EQ(r.kind, c.kind) << c.range;
+    if (c.kind == RangeChoice::Part) {
+      EXPECT_EQ(r.first, c.first) << c.range;
+      EXPECT_EQ(r.last, c.last) << c.range;
+    }
+  }
 }
 
 TEST(Cache, KeepsAValueForItsLifetimeOnly) {
@@ -267,6 +299,66 @@ TEST_F(SiteTest, BadRequestsAndUnknownStationsHaveTheirStatus) {
   }
   EXPECT_EQ(site->answer("POST", "/api/stations").status, 405);
   EXPECT_EQ(site->answer("DELETE", "/station/boston").status, 405);
+}
+
+TEST_F(SiteTest, TheApiRefusesUnknownParametersNamingTheKnownOnes) {
+  struct Case {
+    std::string target, named, known;
+  };
+  for (const Case& c : {Case{"/api/stations/boston/extremes?form=2027-07-01", "form", "from, to, tz, units, datum"},
+                        Case{"/api/stations/boston/events.ics?from=2027-01-01&x=1", "x", "from, to, tz, units, datum"},
+                        Case{"/api/stations/boston/at?time=2027-01-01T00:00&to=2027-01-02", "to",
+                             "time, every, count, tz, units, datum"},
+                        Case{"/api/stations/boston/now?from=2027-01-01", "from", "tz, units, datum"},
+                        Case{"/api/stations?find=boston&q=boston", "q", "find, near, kind, count"},
+                        Case{"/api/stations/boston?fbclid=1", "fbclid", "takes none"}}) {
+    const Answer a = site->answer("GET", c.target);
+    EXPECT_EQ(a.status, 400) << c.target;
+    const std::string error = nlohmann::json::parse(a.body)["error"];
+    EXPECT_NE(error.find(c.named), std::string::npos) << c.target << ": " << error;
+    EXPECT_NE(error.find(c.known), std::string::npos) << c.target << ": " << error;
+  }
+  // A parameter given twice.
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/extremes?from=2027-01-01&from=2027-02-01").status, 400);
+  // The known ones are answered.
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/extremes?from=2027-01-01&to=2027-01-02&tz=utc").status, 200);
+}
+
+TEST_F(SiteTest, PagesDropUnknownParametersAndAnswerWithTheirCanonicalAddress) {
+  const auto location = [](const Answer& a) {
+    for (const auto& [name, value] : a.headers)
+      if (name == "Location") return value;
+    return std::string();
+  };
+  for (const auto& [target, canonical] : std::vector<std::pair<std::string, std::string>>{
+           {"/station/boston?fbclid=IwAR0&from=2027-01-01&utm_source=x", "/station/boston?from=2027-01-01"},
+           {"/search?q=boston%20harbor&utm_medium=social", "/search?q=boston%20harbor"},
+           {"/?fbclid=1", "/"},
+           {"/assets/style.css?v=3", "/assets/style.css"}}) {
+    const Answer a = site->answer("GET", target);
+    EXPECT_EQ(a.status, 301) << target;
+    EXPECT_EQ(location(a), canonical) << target;
+    EXPECT_EQ(site->answer("GET", canonical).status, 200) << canonical;
+  }
+}
+
+TEST_F(SiteTest, NoTimeBeyondTheYear9999) {
+  // The week from the last day would reach the year 10000: the command
+  // line's rule refuses it.
+  Answer a = site->answer("GET", "/api/stations/boston/events.ics?from=9999-12-31");
+  EXPECT_EQ(a.status, 400);
+  const nlohmann::json error = nlohmann::json::parse(a.body);
+  EXPECT_EQ(error["limit"], "last_year");
+  EXPECT_EQ(error["maximum"], 9999);
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/extremes?from=9999-12-26").status, 400);
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/extremes?from=9999-12-25").status, 200);
+  EXPECT_EQ(site->answer("GET", "/station/boston?from=9999-12-31").status, 400);
+  // The last day itself: its calendar holds only events of four-digit years.
+  a = site->answer("GET", "/api/stations/boston/events.ics?from=9999-12-31&to=9999-12-31");
+  ASSERT_EQ(a.status, 200);
+  EXPECT_NE(a.body.find("DTSTART:99991231T"), std::string::npos);
+  EXPECT_EQ(a.body.find("DTSTART:+"), std::string::npos);
+  EXPECT_EQ(a.body.find("DTSTART:1"), std::string::npos);
 }
 
 TEST_F(SiteTest, AssetsAndTheStationListAnswerNotModifiedToTheirTags) {

@@ -130,10 +130,10 @@ TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
 }
 
 TEST_F(ServerTest, EachRequestHasOneCommonLogFormatLine) {
-  ASSERT_EQ(get(server->port(), "/api/stations/boston?probe=log-line").status, 200);
+  ASSERT_EQ(get(server->port(), "/api/stations?find=log-line").status, 200);
   const std::string log = server->log(500ms);
   const std::regex line(R"(127\.0\.0\.1 - - \[\d{2}/[A-Z][a-z]{2}/\d{4}:\d{2}:\d{2}:\d{2} \+0000\] )"
-                        R"("GET /api/stations/boston\?probe=log-line HTTP/1\.1" 200 \d+)");
+                        R"("GET /api/stations\?find=log-line HTTP/1\.1" 200 \d+)");
   EXPECT_TRUE(std::regex_search(log, line)) << log;
   // A control byte in the target is written escaped: one request, one line.
   get(server->port(), "/x%0aFAKE");
@@ -172,6 +172,9 @@ TEST_F(ServerTest, GzipWhenAskedNeverBrotli) {
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.headers["content-encoding"], "gzip");
   EXPECT_EQ(get(server->port(), "/", "Accept-Encoding: br\r\n").headers.count("content-encoding"), 0u);
+  // The q-values: gzip refused by q=0, taken through "*".
+  EXPECT_EQ(get(server->port(), "/", "Accept-Encoding: gzip;q=0, deflate\r\n").headers.count("content-encoding"), 0u);
+  EXPECT_EQ(get(server->port(), "/", "Accept-Encoding: *;q=0.5\r\n").headers["content-encoding"], "gzip");
 }
 
 // The listening sockets of a port in /proc/net/tcp and tcp6: their local
@@ -245,6 +248,20 @@ TEST(ServerStop, SigintEndsAnIdleServerAtOnce) {
   EXPECT_EQ(server.wait(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   ::close(idle);
+}
+
+TEST(ServeCommand, TheCatalogueGivenIsServed) {
+  // No catalogue where the program looks by itself; the one named by
+  // --catalog is served.
+  const std::string tcd = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
+  const std::vector<std::pair<std::string, std::string>> env = {{"HFILE_PATH", "/no/such/folder"}};
+  Server bundled({"--quiet", "--stations", KORVEL_STATIONS}, "127.0.0.1:0", env);
+  EXPECT_EQ(get(bundled.port(), "/api/stations/tcd-38").status, 404);
+  Server named({"--quiet", "--catalog", tcd, "--stations", KORVEL_STATIONS}, "127.0.0.1:0", env);
+  EXPECT_EQ(get(named.port(), "/api/stations/tcd-38").status, 200) << named.log();
+  // A catalogue that is not there is a usage error.
+  const std::string command = "'" + std::string(KORVEL_BINARY) + "' --serve 0 --catalog /no/such.tcd >/dev/null 2>&1";
+  EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
 }
 
 TEST(ServeCommand, UsageErrorsHaveStatusTwo) {

@@ -51,19 +51,27 @@ inline HttpAnswer parse_answer(const std::string& raw) {
   return a;
 }
 
-// A socket connected to the port of the loopback, or -1.
-inline int connect_to(int port) {
+// A socket from a loopback address of its own (127.0.0.N) to the port of
+// the loopback, or -1.
+inline int connect_from(int n, int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = htonl(0x7f000000u | static_cast<uint32_t>(n));
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
+
+// A socket from 127.0.0.1 to the port of the loopback, or -1.
+inline int connect_to(int port) { return connect_from(1, port); }
 
 inline bool send_all(int fd, const std::string& bytes) {
   size_t sent = 0;
