@@ -133,20 +133,14 @@ RecordStation record_station(const Catalog& catalog, const Record& record, std::
   return out;
 }
 
-std::string recorded_zone(std::string_view comments) {
-  const std::string up = upper(comments);
-  const size_t at = up.find("TZ=");
-  if (at == std::string::npos || (at > 0 && up[at - 1] != ' ' && up[at - 1] != ';')) return "";
-  size_t end = at + 3;
-  while (end < up.size() && up[end] != ';' && up[end] != ' ') ++end;
-  const std::optional<Zone> zone = Zone::find_any_case(comments.substr(at + 3, end - at - 3));
-  return zone ? zone->name() : "";
-}
-
-StationDetails file_details(const Station& station, std::string name) {
+StationDetails file_details(const Station& station, std::string name, const FileContext& context) {
   StationDetails d;
   d.name = std::move(name);
-  d.time_zone = recorded_zone(station.STACMNT);
+  const FileZone zone = file_zone(station, context);
+  d.time_zone = zone.time_zone;
+  d.zone_source = std::string(zone_source_name(zone.source));
+  d.zone_words = zone_source_words(zone);
+  if (!context.zone_field) d.standard_hours = zone.hours_west;
   // An import's comments line holds the whole name after the zone
   // ("TZ=...; THE NARROWS, NORTH END (MIDSTREAM) (DEPTH 20FT), ...; ..."): it
   // stands for the name line's first 40 letters of it.

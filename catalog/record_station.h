@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/file_zone.h"
 #include "engine/station.h"
 
 namespace catalog {
@@ -21,6 +22,12 @@ struct StationDetails {
   std::string name;        // whole, UTF-8 ("The Narrows, North End (Midstream) (Depth 20ft), ...")
   std::string key;         // a record's key on the command line ("#807"); empty for a file
   std::string time_zone;   // a zone of the system's database; empty when not known
+  // A station file's: where its zone comes from (catalog::zone_source_name;
+  // empty for a record), the words a text header says of an inferred one,
+  // and for a file without the zone field the standard time its epochs are
+  // referred to (hours west), which the reports use for the field's 0.
+  std::string zone_source, zone_words;
+  std::optional<double> standard_hours;
   std::string datum;       // short name of the heights' zero ("MLLW"); empty when not known or a current
   std::vector<Datum> datums;  // the datums whose heights above the zero are known, the zero first
   std::string station_id;  // "NOS 8413320"
@@ -56,15 +63,11 @@ RecordStation record_station(const Catalog& catalog, const Record& record,
                                  std::chrono::system_clock::now()));
 
 // The details a station file gives: its name (name: the name line's, as
-// UTF-8), the zone its
-// comments line records ("TZ=AMERICA/NEW_YORK", as an import writes it, read
-// in any letter case), and the zero that its notes name ("Z0 = MSL ABOVE
+// UTF-8), its zone (catalog::file_zone: the zone its comments line records,
+// "TZ=AMERICA/NEW_YORK" as an import writes it, read in any letter case, or
+// what the context tells), and the zero that its notes name ("Z0 = MSL ABOVE
 // MLLW" names MLLW, with MSL at Z0).
-StationDetails file_details(const Station& station, std::string name);
-
-// The zone name a comments line records ("TZ=..."), as the system's database
-// spells it; empty when there is none or the database lacks it.
-std::string recorded_zone(std::string_view comments);
+StationDetails file_details(const Station& station, std::string name, const FileContext& context = {});
 
 // How a name on the command line finds a record: "#807" its index (a form no
 // file name on the command line takes; with bare_index also "807"), else the

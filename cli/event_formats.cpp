@@ -109,7 +109,7 @@ std::string events_text(const Job& job, const std::vector<Row>& rows) {
   const Station st = report_station(job);
   std::string out = station_name(st) + " (" + job.file + ")\n";
   const std::string position = position_text(st);
-  out += (position.empty() ? std::string() : position + "; ") + "times " + job.clock.label() + "\n";
+  out += (position.empty() ? std::string() : position + "; ") + "times " + job.clock.described() + "\n";
   if (rows.empty()) return out + "No events in the range.\n";
   std::string last_date;
   for (const Row& r : rows) {

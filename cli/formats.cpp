@@ -59,7 +59,9 @@ json station_json(const Job& job, const Station& st) {
   const long long standard = std::llround(-st.TZONE * 3600);
   j["time_zone"] = {{"hours_west", st.TZONE},
                     {"utc_offset", iso_offset(standard)},
-                    {"name", d.time_zone.empty() ? json(nullptr) : json(d.time_zone)}};
+                    {"name", d.time_zone.empty() ? json(nullptr) : json(d.time_zone)},
+                    {"source", d.zone_source.empty() ? json("record") : json(d.zone_source)}};
+  if (!d.zone_words.empty()) j["time_zone"]["inferred"] = d.zone_words;
   if (st.KTIDTYP == 0) {
     j["datum"] = d.datum.empty() ? json(nullptr) : json(d.datum);
     j["reference_level"] = {{"zero", d.datum.empty() ? "datum of the station's constants (see notes)" : d.datum},

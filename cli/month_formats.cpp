@@ -129,11 +129,11 @@ std::string legend_of(const Job& job) {
   const std::string what = st.KTIDTYP == 0 ? "H high, L low, heights in " + units_of(st) + " above the datum"
                                            : "F maximum flood, E maximum ebb, in knots";
   if (wide(job)) {
-    return "Times " + job.clock.label() + "; " +
+    return "Times " + job.clock.described() + "; " +
            (st.KTIDTYP == 0 ? "heights in " + units_of(st) + " above the datum"
                             : std::string("currents in knots, flood positive; slack water before flood or ebb"));
   }
-  return "Times " + job.clock.label() + "; " + what;
+  return "Times " + job.clock.described() + "; " + what;
 }
 
 }  // namespace

@@ -55,20 +55,28 @@ std::string failure_text(const con::Failure& f) {
   return text;
 }
 
-Date today_date() {
-  const con::SystemDate d = con::system_date();
-  return {d.year, d.month, d.day};
-}
+// Today's date for the ranges: the station's once it is known, else the
+// system's; remembers whether a range was taken from it.
+struct Today {
+  std::optional<Date> station;
+  mutable bool used = false;
+  Date get() const {
+    used = true;
+    if (station) return *station;
+    const con::SystemDate d = con::system_date();
+    return {d.year, d.month, d.day};
+  }
+};
 
 // A date option's date in the calendar; a usage error when it is none.
-DATEREC date_option(const std::string& option, const std::string& text, Calendar calendar) {
+DATEREC date_option(const std::string& option, const std::string& text, Calendar calendar, const Today& today_is) {
   // today, tomorrow and +N (days after today) besides the dates.
   const std::string word = CLI::detail::to_lower(text);
   if (word == "today" || word == "tomorrow" || (word.size() > 1 && word[0] == '+' &&
                                                  word.size() <= 6 &&
                                                  word.find_first_not_of("0123456789", 1) == std::string::npos)) {
     const int days = word == "today" ? 0 : word == "tomorrow" ? 1 : std::stoi(word.substr(1));
-    std::optional<DATEREC> today = date_record(today_date(), Calendar::ByDate);
+    std::optional<DATEREC> today = date_record(today_is.get(), Calendar::ByDate);
     if (!today) throw UsageError("today's date is no date");
     if (calendar != Calendar::ByDate) {
       today->CAL = calendar == Calendar::Julian ? "JUL" : "GRG";
@@ -346,6 +354,7 @@ struct ReportCommands::Plan {
   Job job;  // everything but the station and its clock
   TimeRequest times;
   long long now = 0;
+  bool uses_today = false;  // the range is told from today's date
 };
 
 std::vector<std::string> ReportCommands::commands() const {
@@ -359,7 +368,9 @@ std::string ReportCommands::examples() const {
          "  korvel SEATTLE --at 2027-07-04T12:00 --every 30 --count 48  every half hour for a day\n"
          "  korvel '*.TD4' --extremes --format json  the week's extremes at every station here\n"
          "  korvel CHSHRBRC --plot --out week.png  a picture of the week's currents\n"
-         "Report times are the station's standard time unless --dst, --utc or --tz is given;\n"
+         "Report times are the civil time of the station's zone where it is known (its standard\n"
+         "time elsewhere), with the offset shown; --format print keeps the menu's standard time\n"
+         "(--dst its daylight time); --standard-time, --utc or --tz choose another clock;\n"
          "several stations give their reports one after another, in the order given.\n";
 }
 
@@ -407,10 +418,10 @@ void ReportCommands::add_options(CLI::App& app) {
                                     "The calendar of the dates: julian or gregorian (default: Julian before 1582-10-15)")
                          ->type_name("CALENDAR")
                          ->check(CLI::IsMember({"julian", "gregorian"}, CLI::ignore_case));
-  app.add_flag("--dst", dst_, "Times in daylight-saving time, the standard time plus one hour (menu I)");
+  app.add_flag("--dst", dst_, "Times in daylight-saving time, the standard time plus one hour (menu I; for --format print)");
   app.add_flag("--utc", utc_, "Times in UTC");
   app.add_flag("--standard-time", standard_,
-               "Times in the station's standard time, also where its zone is known (csv, json, --now, pictures)");
+               "Times in the station's standard time, also where its zone is known");
   tz_option_ = app.add_option("--tz", tz_,
                               "Times in the civil time of a zone of the system's database, daylight "
                               "saving included by date (America/New_York)")
@@ -442,8 +453,9 @@ Report ReportCommands::report() const {
   return given.front();
 }
 
-ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
+ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared, const std::optional<Date>& station_today) const {
   Plan p;
+  const Today today_is{station_today};
   p.report = report();
   const Report r = p.report;
   const auto goes_with = [](const std::string& option, const std::string& reports) {
@@ -557,7 +569,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
       if (*shared.count > 32767) throw UsageError("--count: at most 32767 values");
       job.count = *shared.count;
     }
-    job.start = from_option_->count() > 0 ? date_option("--from", from_, Calendar::ByDate) : job.at_date;
+    job.start = from_option_->count() > 0 ? date_option("--from", from_, Calendar::ByDate, today_is) : job.at_date;
     // The range ends with the date of the last time.
     DATEREC last = job.at_date;
     int hour = job.at_hour;
@@ -575,10 +587,10 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
     p.now = con::system_now();
   } else {
     if (from_option_->count() > 0) {
-      job.start = date_option("--from", from_, calendar);
+      job.start = date_option("--from", from_, calendar, today_is);
     } else {
       // Today's day, told in the calendar asked for.
-      std::optional<DATEREC> today = date_record(today_date(), Calendar::ByDate);
+      std::optional<DATEREC> today = date_record(today_is.get(), Calendar::ByDate);
       if (!today) throw UsageError("today's date is no date");
       if (calendar != Calendar::ByDate) {
         today->CAL = calendar == Calendar::Julian ? "JUL" : "GRG";
@@ -586,7 +598,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
       }
       job.start = *today;
     }
-    job.end = to_option_->count() > 0 ? date_option("--to", to_, forced_calendar(job.start.CAL))
+    job.end = to_option_->count() > 0 ? date_option("--to", to_, forced_calendar(job.start.CAL), today_is)
                                       : days_after(job.start, kDefaultDays);
     if (job.end.JD < job.start.JD)
       throw UsageError("--to " + (to_option_->count() > 0 ? to_ : std::string()) + " is before the first date " +
@@ -609,7 +621,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
       if (month_.size() != 7 || std::sscanf(month_.c_str(), "%4d-%2d%c", &y, &m, &tail) != 2 || m < 1 || m > 12 ||
           y < 1 || month_[4] != '-')
         throw UsageError("--month " + month_ + ": not a month YYYY-MM");
-      job.start = date_option("--month", month_ + "-01", calendar);
+      job.start = date_option("--month", month_ + "-01", calendar, today_is);
     } else if (to_option_->count() == 0) {
       job.end = job.start;
     }
@@ -643,6 +655,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared) const {
 
   if (values_of(job) > limits_.most_values) throw UsageError(too_many_values(values_of(job), limits_.most_values));
 
+  p.uses_today = today_is.used;
   return p;
 }
 
@@ -675,10 +688,21 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
   if ((p.format == Format::Svg || p.format == Format::Png) && files.size() > 1)
     throw UsageError("a picture is of one station; " + std::to_string(files.size()) + " were given");
 
-  // The formats that tell times in the station's own zone by default.
+  // Every format tells times in the station's own zone by default but the
+  // printed report, which is the menu's own bytes.
   const bool printed_layout = (p.format == Format::Print || p.format == Format::Text) && p.report != Report::Now &&
                               p.report != Report::Events && p.report != Report::Month;
-  const bool own_zone = !printed_layout;
+  const bool own_zone = !(printed_layout && p.format == Format::Print);
+  // Told in the station's zone as the menu tells its clock, with where an
+  // inferred zone comes from.
+  const auto station_clock = [&](Job& j) {
+    if (p.times.any()) return;
+    if (!j.details.zone_words.empty()) {
+      j.clock.set_note(j.details.zone_words);
+    } else if (printed_layout) {
+      j.clock.use_menu_headers();
+    }
+  };
   std::vector<Job> jobs;
   for (const StationFile& f : files) {
     Job job = p.job;
@@ -722,15 +746,26 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     }
     const Station& st = job.station;
     const std::optional<catalog::Zone> zone = report_zone(p.times, job.details.time_zone, own_zone);
+    if (p.uses_today) {
+      // "today" is the station's date, not the machine's.
+      const Plan at_station = plan(shared, station_today(con::system_now(), p.times, zone, st.TZONE));
+      job.start = at_station.job.start;
+      job.end = at_station.job.end;
+    }
     if (p.report == Report::Now) {
       set_now(job, p.now, zone, p.times.utc, p.times.dst);
+      station_clock(job);
       jobs.push_back(std::move(job));
     } else if (zone && printed_layout) {
       // The printed layouts keep one offset a report: a range across a
       // change of the zone's offset is printed in parts, one per offset.
-      for (Job& part : printed_parts(job, *zone)) jobs.push_back(std::move(part));
+      for (Job& part : printed_parts(job, *zone)) {
+        station_clock(part);
+        jobs.push_back(std::move(part));
+      }
     } else {
       job.clock = report_clock(p.times, zone, st, job.start.JD);
+      if (p.format != Format::Print) station_clock(job);
       jobs.push_back(std::move(job));
     }
   }

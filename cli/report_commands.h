@@ -64,7 +64,9 @@ class ReportCommands : public cli::CommandSet {
   Report report() const;
   // The jobs' common part from the options; throws cli::UsageError.
   struct Plan;
-  Plan plan(const cli::Shared& shared) const;
+  // The reports' job from the options; "today" is station_today when
+  // given (the station's date), else the system's.
+  Plan plan(const cli::Shared& shared, const std::optional<Date>& station_today = std::nullopt) const;
 
   struct ReportOption {
     Report report;

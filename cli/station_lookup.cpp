@@ -3,8 +3,10 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
+#include "base/failure.h"
 #include "base/format.h"
 #include "base/places.h"
 #include "console/screen.h"
@@ -16,6 +18,9 @@ namespace reports {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The list of zones beside station files (catalog::parse_zone_list).
+constexpr const char* kZoneList = "zones.txt";
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -131,11 +136,93 @@ const catalog::Catalog& StationLookup::catalog() {
   return *catalog_;
 }
 
+namespace {
+
+// A station file read, and whether its line 4 holds the zone field.
+struct ReadStation {
+  Station station;
+  bool zone_field = true;
+};
+
+ReadStation read_station_file(const fs::path& path) {
+  const std::string text = sf::read_file(path, kPlaceBatchStation);
+  std::istringstream in(text);
+  ReadStation r{sf::read_station(in), true};
+  std::istringstream lines(text);
+  std::string line;
+  for (int n = 0; n < 4 && std::getline(lines, line); ++n) {
+  }
+  r.zone_field = sf::has_zone_field(line);
+  return r;
+}
+
+// The zone the list beside a station file gives it.
+std::string listed_zone(const fs::path& file) {
+  std::ifstream in(file.parent_path().empty() ? fs::path(kZoneList) : file.parent_path() / kZoneList, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto zones = catalog::parse_zone_list(text.str());
+  const auto it = zones.find(con::upper(file.filename().string()));
+  return it == zones.end() ? "" : it->second;
+}
+
+// What is known of a station file beyond its lines; with look_further, the
+// station file its name line names (beside it, else among the installed
+// stations) when it has no zone field.
+catalog::FileContext context_of(const fs::path& path, const ReadStation& read, bool look_further) {
+  catalog::FileContext c;
+  c.zone_field = read.zone_field;
+  c.listed_zone = listed_zone(path);
+  const std::string named = sf::name_line_file(read.station.STANAME);
+  if (named.empty() || !is_station_file_name(named)) return c;
+  if (c.zone_field) {
+    // A copy of a bundled station elsewhere (the same name line and zone
+    // field as the installed file its name line names) keeps its zone.
+    if (!c.listed_zone.empty()) return c;
+    const std::optional<fs::path> bundled = file_in(stations_folder(), named);
+    std::error_code ec;
+    if (!bundled || fs::equivalent(*bundled, path, ec)) return c;
+    try {
+      const ReadStation other = read_station_file(*bundled);
+      if (other.station.STANAME == read.station.STANAME && other.station.TZONE == read.station.TZONE)
+        c.listed_zone = listed_zone(*bundled);
+    } catch (const con::Failure&) {
+      // Not a station file: its own lines tell.
+    }
+    return c;
+  }
+  if (!look_further) return c;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  for (const fs::path& where : {folder, stations_folder()}) {
+    const std::optional<fs::path> found = file_in(where, named);
+    std::error_code ec;
+    if (!found || fs::equivalent(*found, path, ec)) continue;
+    try {
+      const ReadStation other = read_station_file(*found);
+      c.named = other.station;
+      c.named_file = found->filename().string();
+      c.named_zone = catalog::file_zone(other.station, context_of(*found, other, false));
+      return c;
+    } catch (const con::Failure&) {
+      // Not a station file: the longitude tells.
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
 LoadedStation load(const StationFile& found) {
   if (found.record) return {found.record->station, found.record->details};
+  const ReadStation read = read_station_file(found.path);
   LoadedStation loaded;
-  loaded.station = load_station(found.path);
-  loaded.details = catalog::file_details(loaded.station, con::cp437_string_to_utf8(sf::name_line_name(loaded.station.STANAME)));
+  loaded.station = read.station;
+  loaded.details = catalog::file_details(loaded.station, con::cp437_string_to_utf8(sf::name_line_name(loaded.station.STANAME)),
+                                         context_of(found.path, read, true));
+  // The missing field read as 0 is not the file's zone: the reports tell
+  // the file's times in the zone found for it.
+  if (loaded.details.standard_hours) loaded.station.TZONE = *loaded.details.standard_hours;
   return loaded;
 }
 

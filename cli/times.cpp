@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/format.h"
+#include "console/environment.h"
 
 namespace reports {
 
@@ -163,6 +164,19 @@ std::optional<catalog::Zone> report_zone(const TimeRequest& request, const std::
   return catalog::Zone::find(station_zone);
 }
 
+Date station_today(long long now, const TimeRequest& request, const std::optional<catalog::Zone>& zone,
+                   double hours_west) {
+  if (const std::optional<Date> fixed = parse_date(con::env::fixed_today())) return *fixed;
+  const long long offset = zone          ? zone->offset_at(now)
+                           : request.utc ? 0
+                                         : std::llround((request.dst ? 1 - hours_west : -hours_west) * 3600);
+  DATEREC d;
+  d.CAL = "XXX";
+  d.JD = std::floor(static_cast<double>(now + offset) / kSecondsPerDay) + kUnixEpochJd;
+  JDTODATE(d);
+  return {d.YR, d.MO, d.DA};
+}
+
 Clock report_clock(const TimeRequest& request, const std::optional<catalog::Zone>& zone, const Station& station,
                    double start_jd) {
   if (zone) return Clock::zone_time(station, *zone, start_jd);
@@ -211,9 +225,16 @@ std::string Clock::label() const {
   return iso_offset(frame_offset_);
 }
 
+std::string Clock::described() const { return note_.empty() ? label() : label() + " (" + note_ + ")"; }
+
 std::string Clock::header_line() const {
-  if (zone_) return "CIVIL TIME OF " + con::upper(zone_->name()) + ", UTC" + iso_offset(frame_offset_) + ".";
+  const std::string note = note_.empty() ? "" : " (" + con::upper(note_) + ")";
+  if (zone_) {
+    if (menu_headers_ && note.empty() && (dsthrs_ == 0 || dsthrs_ == 1)) return "";
+    return "CIVIL TIME OF " + con::upper(zone_->name()) + ", UTC" + iso_offset(frame_offset_) + note + ".";
+  }
   if (utc_) return "UNIVERSAL TIME (UTC).";
+  if (!note.empty()) return "TIMES UTC" + iso_offset(frame_offset_) + note + ".";
   return "";
 }
 

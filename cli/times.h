@@ -80,18 +80,34 @@ class Clock {
   // The zone, for a zone's clock.
   const std::optional<catalog::Zone>& zone() const { return zone_; }
   bool is_utc() const { return utc_; }
-  bool is_daylight() const { return daylight_; }
+  // Whether the times are the station's daylight-saving time: asked for
+  // (--dst), or a zone's civil time told with the menu's headers whose
+  // offset is the standard time's plus one hour.
+  bool is_daylight() const { return daylight_ || (menu_headers_ && zone_ && dsthrs_ == 1); }
   // What the times are, for people: "-05:00", "UTC", "America/New_York".
   std::string label() const;
+  // The label with where the zone comes from, when it was inferred
+  // ("America/New_York (zone of BOSTON.TD4, ...)").
+  std::string described() const;
   // Header line 3 of a printed report told in this clock, where it is none
-  // of the menu's own (UTC, a zone); empty for the station's time.
+  // of the menu's own (UTC, a zone); empty for the station's time (and,
+  // with the menu's headers, for a zone's offset that is the station's
+  // standard or daylight time).
   std::string header_line() const;
+
+  // The station's own zone told as the menu tells its clock: at the
+  // station's standard time or its daylight hour the menu's own header
+  // lines, another offset as a zone's.
+  void use_menu_headers() { menu_headers_ = true; }
+  // Where an inferred zone comes from (catalog::StationDetails::zone_words).
+  void set_note(std::string note) { note_ = std::move(note); }
 
  private:
   double dsthrs_ = 0;
   long long frame_offset_ = 0;
-  bool utc_ = false, daylight_ = false;
+  bool utc_ = false, daylight_ = false, menu_headers_ = false;
   std::optional<catalog::Zone> zone_;
+  std::string note_;
 };
 
 // How the command line asks for a report's times: --dst, --utc,
@@ -115,6 +131,14 @@ std::optional<catalog::Zone> report_zone(const TimeRequest& request, const std::
 // time or the standard time as asked.
 Clock report_clock(const TimeRequest& request, const std::optional<catalog::Zone>& zone, const Station& station,
                    double start_jd);
+
+// The station's date at the instant now, which the default ranges start on
+// ("today", the web's week, the value now's day): the date named by
+// KORVEL_TODAY when it is set, else the date in the zone of the report
+// (zone), else in UTC or the station's standard or daylight time as asked
+// (hours_west: the station's standard time).
+Date station_today(long long now, const TimeRequest& request, const std::optional<catalog::Zone>& zone,
+                   double hours_west);
 
 // "2027-01-01T05:52:03-05:00": an instant at a civil offset (seconds east of
 // UTC), rounded to the second, the date in the calendar CAL ("JUL", "GRG").

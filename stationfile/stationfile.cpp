@@ -225,6 +225,19 @@ std::string name_line_name(std::string_view name_line) {
   return std::string(name);
 }
 
+std::string name_line_file(std::string_view name_line) {
+  if (name_line.size() <= 64) return "";
+  std::string_view file = name_line.substr(64, 12);
+  while (!file.empty() && file.back() == ' ') file.remove_suffix(1);
+  while (!file.empty() && file.front() == ' ') file.remove_prefix(1);
+  return std::string(file);
+}
+
+bool has_zone_field(std::string_view line4) {
+  if (line4.size() < 20) return false;
+  return line4.substr(19, 6).find_first_not_of(" \r") != std::string_view::npos;
+}
+
 std::optional<Position> name_line_position(std::string_view name_line) {
   if (name_line.size() < 61) return std::nullopt;
   const char ns = name_line[49], ew = name_line[60];

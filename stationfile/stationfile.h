@@ -60,6 +60,14 @@ double nominal_zone(std::string_view name_line);
 // dashes and blanks that fill it.
 std::string name_line_name(std::string_view name_line);
 
+// The station file a name line names in columns 65-76 ("BOSTON.TD4"),
+// without the blanks that fill the field; empty when the line is shorter.
+std::string name_line_file(std::string_view name_line);
+
+// Whether a station file's line 4 holds the time zone field (columns
+// 20-25): DEFAULT.TD4 as menu G writes it has none, and reads as zone 0.
+bool has_zone_field(std::string_view line4);
+
 // The position of a name line in degrees, north and east positive: latitude
 // from columns 42-43 (degrees), 45-48 (minutes) and 50 (N or S), longitude
 // from 52-54, 56-59 and 61 (E or W). Empty when the hemisphere letters are

@@ -54,9 +54,11 @@ reports::TimeRequest time_request(const Target& query) {
   return times;
 }
 
-std::string today_text() {
-  const con::SystemDate d = con::system_date();
-  char text[16];
+std::string today_text(const LoadedStation& station, const reports::TimeRequest& times) {
+  const reports::Date d =
+      reports::station_today(con::system_now(), times, reports::report_zone(times, station.details.time_zone, true),
+                             station.station.TZONE);
+  char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
   return text;
 }
@@ -114,7 +116,7 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
     const double minutes = job.at_hour * 60.0 + job.at_minutes + job.interval * (job.count - 1);
     job.end = days_after(job.at_date, static_cast<int>(std::floor(minutes / 1440.0)));
   } else {
-    const std::string from = query.param("from").value_or(today_text());
+    const std::string from = query.param("from").value_or(today_text(loaded, time_request(query)));
     job.start = date_param("from", from);
     job.end = query.param("to") ? date_param("to", *query.param("to")) : days_after(job.start, kWeekDays - 1);
     if (job.end.JD < job.start.JD) throw RequestError(400, "to is before from");

@@ -36,8 +36,9 @@ struct RequestError : std::runtime_error {
 // name. Throws RequestError.
 reports::TimeRequest time_request(const Target& query);
 
-// Today's date (the system's, or KORVEL_TODAY) as YYYY-MM-DD.
-std::string today_text();
+// Today's date at the station in the clock asked for (KORVEL_TODAY when
+// set) as YYYY-MM-DD: the day its default ranges start on.
+std::string today_text(const LoadedStation& station, const reports::TimeRequest& times);
 
 // The job of a report at a station from the query's parameters: from and
 // to (dates, by default today and six days on), tz (see time_request),

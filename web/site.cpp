@@ -464,8 +464,8 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
             return cors(std::move(a));
           };
           if (rp->report == Report::Now) return make();
-          // The same target on the same day gives the same answer.
-          return *reports_.get(std::string(target_text) + "\n" + today_text(), make);
+          // The same target on the same day at the station gives the same answer.
+          return *reports_.get(std::string(target_text) + "\n" + today_text(*loaded, time_request(t)), make);
         }
       }
       throw RequestError(404, "no such API path (see /api/openapi.json)");

@@ -87,9 +87,10 @@ TEST_F(CatalogueStationTest, SeveralStationsEachInTheirOwnZoneAndJsonAlwaysAnArr
   EXPECT_EQ(j[0]["rows"][0]["time"], "2027-07-04T12:00:00-04:00");
   EXPECT_EQ(j[1]["station"]["time_zone"]["name"], "Pacific/Honolulu");
   EXPECT_EQ(j[1]["rows"][0]["time"], "2027-07-04T12:00:00-10:00");
-  // A bundled file records no zone: its standard time.
-  EXPECT_EQ(j[2]["station"]["time_zone"]["name"], nullptr);
-  EXPECT_EQ(j[2]["rows"][0]["time"], "2027-07-04T12:00:00-05:00");
+  // A bundled file: the zone the list beside the bundled files gives it.
+  EXPECT_EQ(j[2]["station"]["time_zone"]["name"], "America/New_York");
+  EXPECT_EQ(j[2]["station"]["time_zone"]["source"], "zone list");
+  EXPECT_EQ(j[2]["rows"][0]["time"], "2027-07-04T12:00:00-04:00");
   EXPECT_EQ(j[2]["station"]["datum"], "MLLW") << "from its notes, Z0 = MSL ABOVE MLLW";
 
   const nlohmann::json one = nlohmann::json::parse(korvel("'#4' --now --format json", "KORVEL_NOW=2027-07-04T16:00:00Z").out);

@@ -59,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(TideAndCurrent, PrintedReport,
 // The text form: the printed lines in UTF-8, each ending with a line feed,
 // no carriage return or form feed, no trailing blank.
 TEST_F(CliTest, TextIsThePrintedLinesInUtf8) {
-  const cli_tests::Output print = korvel("BOSTON.TD4 --highs-lows --format print");
-  const cli_tests::Output text = korvel("BOSTON.TD4 --highs-lows");
+  // A winter week: text is in the station's civil time, print in its
+  // standard time, the same in January.
+  const cli_tests::Output print = korvel("BOSTON.TD4 --highs-lows --from 2027-01-11 --format print");
+  const cli_tests::Output text = korvel("BOSTON.TD4 --highs-lows --from 2027-01-11");
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out.find_first_of("\r\f"), std::string::npos);
   std::vector<std::string> expected;
