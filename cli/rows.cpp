@@ -24,11 +24,19 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 
+// The day the engine's tables are renewed from: 2000-01-01 at 0 h of the
+// station's standard time (the engine's reference dates are at 0 h of its
+// standard time: the equilibrium arguments are those of midnight).
+constexpr double kTablesEpochJd = 2451544.5;
+
 // The engine readied for the station at 0 h of the range's start, as the
-// menu leaves it before a report.
+// menu leaves it before a report; evaluate_at then evaluates on the tables
+// of a fixed calendar.
 struct Prepared {
   explicit Prepared(const Job& job)
-      : station(report_station(job)), DCUR(job.start), dsthrs(job.clock.dsthrs()), start_jd(job.start.JD) {
+      : station(report_station(job)),
+        DCUR(job.start),
+        dsthrs(job.clock.dsthrs()) {
     LOADTBL(E);
     ASTROEL(E, DCUR.JD);
     CONPREP(E, station);
@@ -41,15 +49,16 @@ struct Prepared {
   }
   // The frame Julian day of the last evaluation.
   double jd() const { return DCUR.JD + E.THRS / 24.0; }
-  // Evaluates at a frame Julian day with the tables a forward walk from the
-  // start has there: the evaluation renews them each time its reference
-  // date falls 720 hours behind, so a walk's reference date is the start
-  // plus a multiple of 30 days. Root finding goes back and forth and
-  // across those renewals; taking the walk's tables for every point keeps
-  // the curve it refines the very curve of the other reports.
+  // Evaluates at a frame Julian day with the tables renewed every 30 days
+  // from a fixed day (kTablesEpochJd), whatever the range and the clock:
+  // the same instant has the same value, rate and refined extreme in every
+  // report that contains it, and root finding, which goes back and forth,
+  // keeps to one curve. (The menu's own tables, and the printed reports,
+  // renew every 30 days from the start of the range.)
   void evaluate_at(double jd) {
-    const double k = std::max(0.0, std::ceil((jd - start_jd) / kWalkDays) - 1.0);
-    const double reference = start_jd + kWalkDays * k;
+    const double standard = jd - dsthrs / 24.0;  // the day in the station's standard time
+    const double reference =
+        kTablesEpochJd + kTablesDays * std::floor((standard - kTablesEpochJd) / kTablesDays);
     if (DCUR.JD != reference) {
       DCUR.JD = reference;
       JDTODATE(DCUR);
@@ -63,13 +72,12 @@ struct Prepared {
     evaluate_at(jd);
     return E.HRES[1];
   }
-  static constexpr double kWalkDays = 30.0;
+  static constexpr double kTablesDays = 1.0;
 
   Station station;
   Engine E;
   DATEREC DCUR;
   double dsthrs;
-  double start_jd;
   std::uint64_t evaluations = 0;
 };
 
@@ -251,8 +259,7 @@ std::vector<catalog::Event> reference_events(const Job& job) {
   // every other report's slack water is, refined to a hundredth of a second.
   Prepared p(ref);
   const auto value_at = [&](double instant) {
-    p.evaluate((ref.clock.frame_jd(instant) - p.DCUR.JD) * 24.0);
-    return p.E.HRES[1];
+    return p.value_at(ref.clock.frame_jd(instant));
   };
   std::vector<tide_events::Turn> turns;
   for (const catalog::Event& e : events) turns.push_back({e.instant, e.value});
@@ -357,12 +364,17 @@ std::vector<Row> highs_lows(const Job& job, std::uint64_t* evaluations) {
     if (found->jd >= end) break;
   }
   if (evaluations) *evaluations += search.evaluations();
+  // Each extreme to the second: the zero of the rate near the finder's
+  // result, on the fixed calendar's tables.
+  Prepared p(job);
+  for (Row& r : rows) r = refined_extreme(job, p, r);
+  if (evaluations) *evaluations += p.evaluations;
   return rows;
 }
 
 std::vector<Row> extreme_records(const Job& job) {
   Prepared p(job);
-  p.evaluate(0);
+  p.evaluate_at(job.start.JD);
   ExtremeRecords records;
   records.previous = p.E.HRES[1];
   // The search examines the extremes up to the first one at or after 0 h of
@@ -401,12 +413,12 @@ std::vector<Row> hourly_values(const Job& job) {
   Prepared p(job);
   const double end = range_end_frame(job);
   std::vector<Row> rows;
-  p.E.THRS = 0;
-  do {
-    HGHTCALC(p.E, p.DCUR, p.dsthrs, p.station);
-    rows.push_back(row_at(job, p.jd(), Kind::Value, p.E.HRES));
-    p.E.THRS += 1.0;
-  } while (p.jd() < end);
+  for (long hour = 0;; ++hour) {
+    const double jd = job.start.JD + static_cast<double>(hour) / 24.0;
+    p.evaluate_at(jd);
+    rows.push_back(row_at(job, jd, Kind::Value, p.E.HRES));
+    if (job.start.JD + static_cast<double>(hour + 1) / 24.0 >= end) break;
+  }
   return rows;
 }
 
@@ -418,8 +430,9 @@ std::vector<Row> given_values(const Job& job) {
   double minutes = job.at_minutes;
   std::vector<Row> rows;
   for (int n = 0; n < job.count; ++n) {
-    p.evaluate((date.JD - p.DCUR.JD) * 24.0 + hour + minutes / 60.0);
-    rows.push_back(row_at(job, p.jd(), Kind::Value, p.E.HRES));
+    const double jd = date.JD + (hour + minutes / 60.0) / 24.0;
+    p.evaluate_at(jd);
+    rows.push_back(row_at(job, jd, Kind::Value, p.E.HRES));
     if (job.interval > 0) report::next_given_time(date, hour, minutes, job.interval);
   }
   return rows;
@@ -437,16 +450,22 @@ std::vector<Row> now_rows(const Job& job) {
     return rows;
   }
   Prepared p(job);
-  p.evaluate((job.at_date.JD - p.DCUR.JD) * 24.0 + job.at_hour + job.at_minutes / 60.0);
-  std::vector<Row> rows = {row_at(job, p.jd(), Kind::Value, p.E.HRES)};
-  std::vector<tide_events::Turn> turns = {{p.jd(), p.E.HRES[1]}};
-  const double limit = p.jd() + report::kFinderReachDays;
+  const double now = job.at_date.JD + (job.at_hour + job.at_minutes / 60.0) / 24.0;
+  p.evaluate_at(now);
+  std::vector<Row> rows = {row_at(job, now, Kind::Value, p.E.HRES)};
+  std::vector<tide_events::Turn> turns = {{now, p.E.HRES[1]}};
+  const double limit = now + report::kFinderReachDays;
   int EXTSGN = -con::sign_of(p.E.HRES[2]);
+  // The finder walks on from now; its extremes are then refined.
+  std::vector<Row> found;
   for (int n = 0; n < 2; ++n) {
     if (!find_next_extreme({p.E, p.DCUR, p.station, p.dsthrs}, EXTSGN, limit)) break;
-    rows.push_back(row_at(job, p.jd(), extreme_kind(p.station, EXTSGN), p.E.HRES));
-    turns.push_back({p.jd(), p.E.HRES[1]});
+    found.push_back(row_at(job, p.jd(), extreme_kind(p.station, EXTSGN), p.E.HRES));
     EXTSGN = -EXTSGN;
+  }
+  for (const Row& r : found) {
+    rows.push_back(refined_extreme(job, p, r));
+    turns.push_back({job.clock.frame_jd(rows.back().instant), rows.back().value});
   }
   if (p.station.KTIDTYP != 0) {
     // The next slack water, in its place among the extremes.
@@ -512,10 +531,7 @@ std::vector<Row> event_rows(const Job& job, std::uint64_t* evaluations) {
   std::vector<Row> rows;
   for (const Row& r : extremes) {
     if (!job.events.extremes || (!keep_last && job.clock.frame_jd(r.instant) >= end)) continue;
-    // The events report gives each extreme to the second: the zero of the
-    // rate near the finder's result. The highs and lows keep the finder's
-    // own times, as their table has them.
-    rows.push_back(keep_last ? r : refined_extreme(job, p, r));
+    rows.push_back(r);
   }
 
   // The extremes bracket the crossings: the curve runs from the start of
@@ -542,7 +558,7 @@ std::vector<Row> samples(const Job& job) {
   std::vector<Row> rows;
   for (long k = 0;; ++k) {
     const double jd = std::min(job.start.JD + static_cast<double>(k) * step, end);
-    p.evaluate((jd - p.DCUR.JD) * 24.0);
+    p.evaluate_at(jd);
     rows.push_back(row_at(job, jd, Kind::Value, p.E.HRES));
     if (jd >= end) break;
   }

@@ -1,7 +1,10 @@
 // CSV and JSON rows agree with the printed reports: every printed line has
-// one row whose time rounds to the printed minute and whose value rounds to
-// the printed value; JSON parses and holds the station, the range, the
-// settings and the rows.
+// one row at the printed minute with the printed value; JSON parses and
+// holds the station, the range, the settings and the rows. The rows are
+// evaluated on tables renewed every day at a fixed hour and their extremes
+// refined to the second; the menu's printed tables renew theirs every 30
+// days from the start of the range and print the finder's times: the two
+// agree within a minute and two hundredths of a foot or knot.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -42,19 +45,24 @@ std::vector<Printed> printed_lines(const std::string& printed, const std::string
   return out;
 }
 
+// The printed values' rounding and the menu's tables' drift: 25 days from
+// their date they are up to 0.015 ft off the tables of the day.
+constexpr double kValueTolerance = 0.005 + 0.015;
+
 // A row's time agrees with a printed date and minute when it rounds to it:
-// the minutes of the day within half a minute (and the rounding's hair).
-void expect_same_time(const std::string& iso, const Printed& p, const std::string& what) {
+// the minutes of the day within half a minute (and the rounding's hair),
+// or for an extreme within a minute.
+void expect_same_time(const std::string& iso, const Printed& p, const std::string& what, double within = 0.51) {
   const cli_tests::IsoTime t = parse_iso(iso);
   double minutes = t.minutes();
   int day = t.day;
   // 23:59:45 prints as the next day's 0000.
-  if (minutes > 24 * 60 - 0.51 && p.minute < 1) {
+  if (minutes > 24 * 60 - within && p.minute < 1) {
     minutes -= 24 * 60;
     ++day;
   }
   EXPECT_EQ(t.year * 10000 + t.month * 100 + day, p.year * 10000 + p.month * 100 + p.day) << what << " " << iso;
-  EXPECT_NEAR(minutes, p.minute, 0.51) << what << " " << iso;
+  EXPECT_NEAR(minutes, p.minute, within) << what << " " << iso;
 }
 
 class RowsAgree : public CliTest, public testing::WithParamInterface<const char*> {};
@@ -77,8 +85,8 @@ TEST_P(RowsAgree, HighsAndLowsAsCsvAndJsonMatchTheTable) {
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[0], station);
     EXPECT_EQ(r[5], tide ? "MLLW" : "") << "the datum its notes name";
-    expect_same_time(r[1], table[i], "row " + std::to_string(i));
-    EXPECT_NEAR(std::stod(r[3]), table[i].numbers[0], 0.0051) << r[1];
+    expect_same_time(r[1], table[i], "row " + std::to_string(i), 1.0);
+    EXPECT_NEAR(std::stod(r[3]), table[i].numbers[0], kValueTolerance) << r[1];
     EXPECT_EQ(r[4], tide ? "ft" : "kn");
     // Highs and lows take turns.
     const bool maximum = r[2] == (tide ? "high" : "flood");
@@ -130,7 +138,7 @@ TEST_P(RowsAgree, HourlyValuesMatchTheTable) {
     EXPECT_EQ(r[2], "value");
     expect_same_time(r[1], table[i], "hour " + std::to_string(i));
     EXPECT_EQ(parse_iso(r[1]).second, 0) << r[1];
-    EXPECT_NEAR(std::stod(r[3]), table[i].numbers[0], 0.0051) << r[1];
+    EXPECT_NEAR(std::stod(r[3]), table[i].numbers[0], kValueTolerance) << r[1];
   }
 }
 
@@ -150,7 +158,7 @@ TEST_P(RowsAgree, GivenTimesMatchTheValuesReportWithRateAndAcceleration) {
     EXPECT_NEAR(parse_iso(r[1]).minutes(), table[i].minute, 1e-9) << "the given time itself";
     const int fields[] = {3, 5, 6};  // value, rate, acceleration
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(std::stod(r[fields[k]]), table[i].numbers[k], k == 0 ? 0.0051 : 0.00051) << r[1] << " field " << k;
+      EXPECT_NEAR(std::stod(r[fields[k]]), table[i].numbers[k], k == 0 ? kValueTolerance : 0.0005 + 0.004) << r[1] << " field " << k;
   }
 }
 
