@@ -58,7 +58,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 npm_folders=(
   tools/fixtures                                 # independent predictors for test fixtures
-  web/assets                                     # the station map's land (Natural Earth, world-atlas)
+  web/assets                                     # the pages' map: Leaflet, its clustering, the land (world-atlas)
   tests/web                                      # browser, OpenAPI and load tests of the web server
   tools/world                                    # the open tide database of the world catalogue
 )

@@ -79,6 +79,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
     }
     l.time_zone = loaded->details.time_zone;
     l.source = "bundled station file " + loaded->file + " (NOAA harmonic constants)";
+    l.source_name = "NOAA, bundled file " + loaded->file;
     l.licence = "public domain (NOAA)";
     l.file = path;
     d->loaded_[static_cast<int>(d->listings_.size())] = loaded;
@@ -105,6 +106,9 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
       l.source = attribution.empty() ? "harmonics database" : attribution;
       if (!r.station_id.empty())
         l.source += " (" + (r.station_id_context.empty() ? std::string() : r.station_id_context + " ") + r.station_id + ")";
+      l.source_name = r.world_id.empty() ? (r.source.empty() ? std::string("harmonics database") : r.source)
+                                         : con::upper(r.source_key);
+      if (!r.station_id.empty()) l.source_name += " " + r.station_id;
       const std::string licence = cli::record_license(r);
       l.licence = licence.empty() ? "see the database's notes" : licence;
       l.record = r.index;

@@ -32,6 +32,7 @@ struct Listing {
   std::string time_zone;   // the zone of its own time ("America/New_York"), or empty: its standard time
   bool subordinate = false;  // predicted from a reference station by offsets
   std::string source;      // where its constants come from
+  std::string source_name;  // the same in a few words ("TICON brest-822-fra-uhslc_fd"), for the map
   std::string licence;
   std::filesystem::path file;  // a bundled station file, or empty
   int record = -1;             // its record in the harmonics database, or -1

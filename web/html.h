@@ -9,7 +9,8 @@ namespace web {
 // Text for HTML content and attribute values: & < > " ' escaped.
 std::string html_escape(std::string_view text);
 
-// A whole page: title (escaped here) and the body's HTML.
-std::string html_page(std::string_view title, const std::string& body);
+// A whole page: title (escaped here), the body's HTML and what the head
+// adds to the shared style sheet and script (HTML, not escaped).
+std::string html_page(std::string_view title, const std::string& body, std::string_view head = {});
 
 }  // namespace web

@@ -251,21 +251,46 @@ Site::Site(const Directory& directory, const fs::path& assets, std::chrono::mill
       curves_(cache, cache_bytes / 4, [](const std::string& s) { return sizeof s + s.size(); }) {
   started_ = http_date(std::chrono::system_clock::now());
   std::error_code ec;
-  for (const char* name : {"style.css", "app.js", "openapi.json"}) {
-    const fs::path path = assets / name;
-    if (!fs::is_regular_file(path, ec)) continue;
+  const auto add = [&](std::string name, std::string body, const std::string& content_type, const fs::path& from) {
     Asset a;
-    a.body = read_whole(path);
-    a.content_type = content_type_of(path);
+    a.body = std::move(body);
+    a.content_type = content_type;
     a.etag = fnv_tag(a.body);
-    const auto mtime = fs::last_write_time(path, ec);
+    const auto mtime = fs::last_write_time(from, ec);
     a.last_modified = ec ? started_
                          : http_date(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
                                std::chrono::file_clock::to_sys(mtime)));
-    assets_.emplace_back(name, std::move(a));
+    assets_.emplace_back(std::move(name), std::move(a));
+  };
+  for (const auto& [name, file] : asset_files()) {
+    const fs::path path = assets / file;
+    if (fs::is_regular_file(path, ec)) add(name, read_whole(path), content_type_of(path), path);
   }
-  const std::string land = read_whole(assets / "node_modules" / "world-atlas" / "land-110m.json");
+  const fs::path land_file = assets / "node_modules" / "world-atlas" / "land-110m.json";
+  const std::string land = read_whole(land_file);
   map_ = map_svg(land_path(land).value_or(""), directory_.listings());
+  if (const auto geojson = land_geojson(land)) add("land.geojson", *geojson, kJson, land_file);
+  stations_geojson_ = stations_geojson(directory_.listings());
+}
+
+const std::vector<std::pair<std::string, std::string>>& asset_files() {
+  static const std::vector<std::pair<std::string, std::string>> files = [] {
+    std::vector<std::pair<std::string, std::string>> list = {
+        {"style.css", "style.css"},
+        {"app.js", "app.js"},
+        {"openapi.json", "openapi.json"},
+        {"leaflet.js", "node_modules/leaflet/dist/leaflet.js"},
+        {"leaflet.css", "node_modules/leaflet/dist/leaflet.css"},
+        {"leaflet.markercluster.js", "node_modules/leaflet.markercluster/dist/leaflet.markercluster.js"},
+        {"MarkerCluster.css", "node_modules/leaflet.markercluster/dist/MarkerCluster.css"},
+        {"MarkerCluster.Default.css", "node_modules/leaflet.markercluster/dist/MarkerCluster.Default.css"},
+    };
+    // The images leaflet.css names, beside it as images/.
+    for (const char* image : {"layers.png", "layers-2x.png", "marker-icon.png", "marker-icon-2x.png", "marker-shadow.png"})
+      list.emplace_back(std::string("images/") + image, std::string("node_modules/leaflet/dist/images/") + image);
+    return list;
+  }();
+  return files;
 }
 
 CacheStats Site::cache_stats() const {
@@ -348,9 +373,10 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
 
   try {
     // Assets.
-    if (s.size() == 2 && s[0] == "assets") {
+    if ((s.size() == 2 || s.size() == 3) && s[0] == "assets") {
+      const std::string wanted = s.size() == 2 ? s[1] : s[1] + "/" + s[2];
       for (const auto& [name, asset] : assets_) {
-        if (name != s[1]) continue;
+        if (name != wanted) continue;
         Answer a;
         a.content_type = asset.content_type;
         a.body = asset.body;
@@ -375,6 +401,14 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
           a.body = asset.body;
           return cors(cached(std::move(a), asset.etag, asset.last_modified, 3600));
         }
+      }
+      if (s.size() == 2 && s[1] == "stations.geojson") {
+        // Every station with a position, for the pages' map: cached by the
+        // browser, answered 304 while the station list is the same.
+        Answer a;
+        a.content_type = kJson;  // the JSON type that HTTP layers compress
+        a.body = stations_geojson_;
+        return cors(cached(std::move(a), "\"" + directory_.version() + "-geojson\"", started_, 3600));
       }
       if (s.size() >= 2 && s[1] == "stations") {
         if (s.size() == 2) {
@@ -487,9 +521,20 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
           "<section id=\"map\"><h2>All stations</h2><p class=\"note\">" +
           std::to_string(directory_.listings().size()) +
           " stations: <span class=\"key tide\">tides</span> <span class=\"key current\">currents</span>. "
-          "Select one to open its page.</p>" +
-          map_ + "</section>";
-      return html_answer(200, "Tide and current predictions", body);
+          "Select one to open its page.</p>"
+          "<div id=\"map-view\" hidden></div>"
+          "<noscript><object class=\"station-map\" data=\"/map.svg\" type=\"image/svg+xml\">"
+          "<a href=\"/map.svg\">The map of the stations</a></object></noscript>"
+          "<p class=\"note\"><a href=\"/map.svg\">The map as a picture</a> (every station a link, without "
+          "scripts)</p></section>";
+      Answer a;
+      a.body = html_page("Tide and current predictions", body,
+                         "<link rel=\"stylesheet\" href=\"/assets/leaflet.css\">"
+                         "<link rel=\"stylesheet\" href=\"/assets/MarkerCluster.css\">"
+                         "<link rel=\"stylesheet\" href=\"/assets/MarkerCluster.Default.css\">"
+                         "<script src=\"/assets/leaflet.js\" defer></script>"
+                         "<script src=\"/assets/leaflet.markercluster.js\" defer></script>");
+      return a;
     }
     if (s.size() == 1 && (s[0] == "search" || s[0] == "near")) {
       std::string body, title;

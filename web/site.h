@@ -56,11 +56,16 @@ class Site {
   const Directory& directory_;
   std::vector<std::pair<std::string, Asset>> assets_;
   std::string map_;
+  std::string stations_geojson_;
   std::string started_;  // the HTTP date the station list was read
   // Reports and curves computed in the last minute, by what determines them.
   mutable TimedCache<Answer> reports_;
   mutable TimedCache<std::string> curves_;
 };
+
+// The files the server serves under /assets/: each name with its path in
+// the asset folder (Leaflet and its clustering from node_modules).
+const std::vector<std::pair<std::string, std::string>>& asset_files();
 
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
 std::string http_date(std::chrono::system_clock::time_point when);

@@ -92,39 +92,81 @@ try {
     await page.close();
   });
 
-  await check("the map has a marker for every station, coloured by kind, each a link", async () => {
-    const page = await newPage();
+  await check("the map: clusters split into current markers on the US east coast, a tap reaches the page", async () => {
+    const page = await newPage(phone);
     await page.goto(server.origin + "/", { waitUntil: "load" });
-    const listed = (await (await fetch(server.origin + "/api/stations")).json()).stations;
-    const markers = await page.$$eval("svg.station-map a", (as) =>
-      as.map((a) => [a.getAttribute("href"), a.querySelector("circle").getAttribute("class")]));
-    assert.equal(markers.length, listed.length);
-    const tides = markers.filter((m) => m[1] === "marker tide").length;
-    assert.equal(tides, listed.filter((s) => s.kind === "tide").length);
-    assert.ok(markers.length - tides > 100, "current markers: " + (markers.length - tides));
-    const colours = await page.$$eval("svg.station-map circle.tide, svg.station-map circle.current", (cs) =>
-      [...new Set(cs.map((c) => getComputedStyle(c).fill))]);
-    assert.equal(colours.length, 2, JSON.stringify(colours));
-    // The land is drawn: its path covers a good part of the map.
-    const land = await page.$eval("svg.station-map .land", (p) => { const b = p.getBBox(); return { width: b.width, height: b.height }; });
-    assert.ok(land.width > 300 && land.height > 120, JSON.stringify(land));
-    // A marker is a link to its station's page: the first one not covered
-    // by another, clicked at its centre.
-    const href = await page.$$eval("svg.station-map a", (as) => {
-      for (const a of as) {
-        const r = a.querySelector("circle").getBoundingClientRect();
-        const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
-        if (top && top.closest("a") === a) {
-          a.querySelector("circle").setAttribute("id", "clicked");
-          return a.getAttribute("href");
-        }
+    await page.waitForSelector("#map-view[data-ready]");
+    const geojson = (await (await fetch(server.origin + "/api/stations.geojson")).json()).features;
+    // Both kinds are layers of their own, every station in one of them.
+    const counts = await page.evaluate(() => {
+      const n = { tide: 0, current: 0 };
+      window.korvelMap.eachLayer((layer) => {
+        if (layer.getLayers && layer.options.iconCreateFunction)
+          n[layer.getLayers()[0].options.icon.options.className.split(" ")[1]] += layer.getLayers().length;
+      });
+      return n;
+    });
+    assert.equal(counts.tide + counts.current, geojson.length);
+    assert.equal(counts.current, geojson.filter((f) => f.properties.kind !== "tide").length);
+    assert.ok(counts.current > 1000, JSON.stringify(counts));
+    // The whole world: clusters, hardly a lone current marker.
+    const world = await page.$$eval(".map-marker.current", (m) => m.length);
+    assert.ok((await page.$$(".map-cluster.current")).length > 0);
+    // Into the US east coast: New York Harbor.
+    await page.evaluate(() => new Promise((done) => {
+      window.korvelMap.once("moveend", () => setTimeout(done, 400));
+      window.korvelMap.setView([40.68, -74.02], 12, { animate: false });
+    }));
+    const near = await page.$$eval(".map-marker.current", (ms) => ms.map((m) => {
+      const r = m.getBoundingClientRect();
+      return { width: r.width, height: r.height, top: r.top, left: r.left };
+    }));
+    assert.ok(near.length > world + 5, `current markers: ${world} over the world, ${near.length} zoomed in`);
+    for (const r of near) assert.ok(r.width >= 24 && r.height >= 24, "a tap target: " + JSON.stringify(r));
+    await page.screenshot({ path: join(shots, "map-phone-east-coast.png") });
+    // A tap on a marker opens its popup: name, kind, source and the link.
+    const target = await page.evaluate(() => {
+      const box = document.getElementById("map-view").getBoundingClientRect();
+      for (const m of document.querySelectorAll(".map-marker.current")) {
+        const r = m.getBoundingClientRect();
+        const x = r.left + r.width / 2, y = r.top + r.height / 2;
+        if (x > box.left + 60 && x < box.right - 60 && y > box.top + 60 && y < box.bottom - 60 &&
+            document.elementFromPoint(x, y)?.closest(".map-marker") === m) return { x, y };
       }
       return null;
     });
-    assert.ok(href);
-    await Promise.all([page.waitForNavigation(), page.click("#clicked")]);
-    assert.equal(new URL(page.url()).pathname, href);
+    assert.ok(target, "a current marker in view");
+    await page.touchscreen.tap(target.x, target.y);
+    await page.waitForSelector(".leaflet-popup-content a");
+    await new Promise((done) => setTimeout(done, 400));  // the popup's fade
+    const popup = await page.$eval(".leaflet-popup-content", (p) => ({
+      text: p.textContent, href: p.querySelector("a").getAttribute("href"),
+    }));
+    assert.match(popup.text, /current/);
+    assert.match(popup.href, /^\/station\//);
+    await page.screenshot({ path: join(shots, "map-phone-popup.png") });
+    await Promise.all([page.waitForNavigation(), page.tap(".leaflet-popup-content a")]);
+    assert.equal(new URL(page.url()).pathname, popup.href);
+    assert.equal(await page.$eval("#station-name", (h) => h.textContent),
+      popup.text.slice(0, (await page.$eval("#station-name", (h) => h.textContent)).length));
     assert.deepEqual(page.outside, []);
+    await page.close();
+  });
+
+  await check("without scripts the server-drawn map stands in, each marker a link", async () => {
+    const page = await newPage();
+    await page.setJavaScriptEnabled(false);
+    await page.goto(server.origin + "/map.svg", { waitUntil: "load" });
+    const listed = (await (await fetch(server.origin + "/api/stations.geojson")).json()).features;
+    const markers = await page.$$eval("a", (as) => as.map((a) => a.querySelector("circle").getAttribute("class")));
+    assert.equal(markers.length, listed.length);
+    assert.ok(markers.filter((m) => m === "marker current").length > 1000);
+    const home = await newPage();
+    await home.setJavaScriptEnabled(false);
+    await home.goto(server.origin + "/", { waitUntil: "load" });
+    assert.equal(await home.$eval("#map-view", (v) => v.hidden), true);
+    assert.ok(await home.$("object.station-map[data='/map.svg']"));
+    await home.close();
     await page.close();
   });
 
@@ -178,6 +220,7 @@ try {
     await page.screenshot({ path: join(shots, "station-phone.png"), fullPage: true });
     await page.setViewport(desktop);
     await page.goto(server.origin + "/", { waitUntil: "load" });
+    await page.waitForSelector("#map-view[data-ready]");
     await page.screenshot({ path: join(shots, "home-desktop.png"), fullPage: true });
     await page.close();
   });

@@ -17,7 +17,7 @@ try {
 
   // Every endpoint the server answers is in the document.
   const served = [
-    "/api/stations", "/api/stations/{id}", "/api/stations/{id}/extremes", "/api/stations/{id}/extremes.csv",
+    "/api/stations", "/api/stations.geojson", "/api/stations/{id}", "/api/stations/{id}/extremes", "/api/stations/{id}/extremes.csv",
     "/api/stations/{id}/hourly", "/api/stations/{id}/hourly.csv", "/api/stations/{id}/at", "/api/stations/{id}/at.csv",
     "/api/stations/{id}/now", "/api/stations/{id}/now.csv", "/api/stations/{id}/events", "/api/stations/{id}/events.csv",
     "/api/stations/{id}/events.ics", "/api/stations/{id}/plot.svg", "/api/openapi.json",

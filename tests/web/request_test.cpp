@@ -123,6 +123,18 @@ TEST(Map, LandOfATopologyWithDeltaEncodedArcs) {
   EXPECT_EQ(land_path("{}"), std::nullopt);
   EXPECT_EQ(land_path("not json"), std::nullopt);
   EXPECT_EQ(land_path(R"({"type":"Topology","arcs":[],"objects":{"x":{"type":"Polygon","arcs":[[5]]}}})"), std::nullopt);
+  // The same ring as GeoJSON; a ring across the antimeridian (170 to 190
+  // degrees east) drawn again a turn to the west.
+  const auto geojson = nlohmann::json::parse(land_geojson(topo).value());
+  EXPECT_EQ(geojson["features"][0]["geometry"]["coordinates"],
+            nlohmann::json::parse("[[[[-10,-10],[10,-10],[10,10],[-10,10],[-10,-10]]]]"));
+  const std::string across = R"({"type":"Topology","objects":{"land":{"type":"Polygon","arcs":[[0]]}},
+    "arcs":[[[170,0],[-170,0],[-170,10],[170,0]]]})";
+  const auto wrapped = nlohmann::json::parse(land_geojson(across).value())["features"][0]["geometry"]["coordinates"];
+  ASSERT_EQ(wrapped.size(), 2u);
+  EXPECT_EQ(wrapped[0][0][1], nlohmann::json::parse("[190,0]"));
+  EXPECT_EQ(wrapped[1][0][1], nlohmann::json::parse("[-170,0]"));
+  EXPECT_EQ(land_geojson("{}"), std::nullopt);
 }
 
 TEST(AnswerEncoding, GzipIsTakenByItsQValue) {
@@ -362,7 +374,9 @@ TEST_F(SiteTest, NoTimeBeyondTheYear9999) {
 }
 
 TEST_F(SiteTest, AssetsAndTheStationListAnswerNotModifiedToTheirTags) {
-  for (const std::string target : {"/assets/style.css", "/assets/app.js", "/api/stations", "/api/openapi.json", "/map.svg"}) {
+  for (const std::string target : {"/assets/style.css", "/assets/app.js", "/api/stations", "/api/openapi.json", "/map.svg",
+                                   "/api/stations.geojson", "/assets/land.geojson", "/assets/leaflet.js",
+                                   "/assets/leaflet.markercluster.js", "/assets/images/layers.png"}) {
     const Answer first = site->answer("GET", target);
     ASSERT_EQ(first.status, 200) << target;
     std::string etag, modified;
@@ -385,13 +399,28 @@ TEST_F(SiteTest, TheMapHasAMarkerForEveryStationLinkedToItsPage) {
   for (size_t at = map.find("<circle class=\"marker"); at != std::string::npos; at = map.find("<circle class=\"marker", at + 1))
     ++markers;
   EXPECT_EQ(markers, directory->listings().size());
-  EXPECT_NE(map.find("<a href=\"/station/chshrbrc\"><circle class=\"marker current\""), std::string::npos);
-  EXPECT_NE(map.find("<a href=\"/station/boston\"><circle class=\"marker tide\" cx=\"-71.05\" cy=\"-42.35\""),
+  EXPECT_NE(map.find("<a href=\"/station/chshrbrc\" target=\"_top\"><circle class=\"marker current\""), std::string::npos);
+  EXPECT_NE(map.find("<a href=\"/station/boston\" target=\"_top\"><circle class=\"marker tide\" cx=\"-71.05\" cy=\"-42.35\""),
             std::string::npos);
+  // The currents are drawn over the tides.
+  EXPECT_GT(map.find("marker current"), map.rfind("marker tide"));
   // The land is there: a long path of Natural Earth's outlines.
   const size_t land = map.find("class=\"land\"");
   ASSERT_NE(land, std::string::npos);
   EXPECT_GT(map.find("\"/>", land) - land, 10000u);
+  // The map is a picture of its own: the home page only points to it.
+  const Answer home = site->answer("GET", "/");
+  EXPECT_EQ(home.body.find("<circle"), std::string::npos);
+  EXPECT_NE(home.body.find("data=\"/map.svg\""), std::string::npos);
+  EXPECT_EQ(site->answer("GET", "/map.svg").body, map);
+  // The stations as GeoJSON for the pages' map: every one, by kind.
+  const auto stations = nlohmann::json::parse(site->answer("GET", "/api/stations.geojson").body);
+  ASSERT_EQ(stations["features"].size(), directory->listings().size());
+  for (const auto& f : stations["features"]) {
+    if (f["properties"]["id"] != "chshrbrc") continue;
+    EXPECT_EQ(f["properties"]["kind"], "current");
+    EXPECT_EQ(f["geometry"]["type"], "Point");
+  }
 }
 
 }  // namespace

@@ -22,3 +22,98 @@ document.addEventListener("DOMContentLoaded", () => {
       { timeout: 10000, maximumAge: 600000 });
   });
 });
+
+// The map of the home page: Leaflet with the land as a vector layer and the
+// stations from /api/stations.geojson (cached by the browser), tides and
+// currents as two clustered layers with a switch. Without a script the page
+// offers the server-drawn map at /map.svg instead.
+document.addEventListener("DOMContentLoaded", () => {
+  const view = document.getElementById("map-view");
+  if (!view || typeof L === "undefined" || !L.markerClusterGroup) return;
+  view.hidden = false;
+  const map = L.map(view, { worldCopyJump: true, minZoom: 1, maxZoom: 16, zoomSnap: 0.5 }).setView([25, -40], 2);
+  map.attributionControl.setPrefix(false);
+  map.attributionControl.addAttribution("Land: Natural Earth");
+  fetch("/assets/land.geojson")
+    .then((r) => r.json())
+    .then((land) => {
+      L.geoJSON(land, {
+        interactive: false,
+        style: { color: "#a89f86", weight: 0.6, fillColor: "#e9e4d6", fillOpacity: 1 },
+      }).addTo(map).bringToBack();
+    })
+    .catch(() => {});
+
+  const clusters = (kind) =>
+    L.markerClusterGroup({
+      showCoverageOnHover: false,
+      maxClusterRadius: (zoom) => (zoom >= 9 ? 30 : 45),
+      disableClusteringAtZoom: 13,
+      chunkedLoading: true,
+      iconCreateFunction: (cluster) => {
+        const n = cluster.getChildCount();
+        const size = n < 10 ? 30 : n < 100 ? 36 : n < 1000 ? 42 : 48;
+        return L.divIcon({
+          html: "<span>" + n + "</span>",
+          className: "map-cluster " + kind,
+          iconSize: [size, size],
+        });
+      },
+    });
+  const layers = { tide: clusters("tide"), current: clusters("current") };
+  const escape = (text) =>
+    String(text).replace(/[&<>"']/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&#39;" })[c]);
+  fetch("/api/stations.geojson")
+    .then((r) => r.json())
+    .then((stations) => {
+      const markers = { tide: [], current: [] };
+      for (const f of stations.features) {
+        const p = f.properties;
+        const kind = p.kind === "tide" ? "tide" : "current";
+        const [lon, lat] = f.geometry.coordinates;
+        const marker = L.marker([lat, lon], {
+          icon: L.divIcon({ className: "map-marker " + kind, iconSize: [24, 24], html: "<span></span>" }),
+          title: p.name + " (" + p.kind + ")",
+          alt: p.name,
+          keyboard: false,
+        });
+        marker.stationId = p.id;
+        marker.bindPopup(
+          "<p class=\"popup-name\"><a href=\"/station/" + encodeURIComponent(p.id) + "\">" + escape(p.name) + "</a></p>" +
+          "<p>" + escape(p.kind) + (p.subordinate ? ", subordinate" : "") + "</p>" +
+          "<p class=\"note\">" + escape(p.source) + "</p>");
+        markers[kind].push(marker);
+      }
+      layers.tide.addLayers(markers.tide);
+      layers.current.addLayers(markers.current);
+      layers.tide.addTo(map);
+      layers.current.addTo(map);
+      view.dataset.ready = "true";
+    })
+    .catch((e) => { view.dataset.error = String(e); });
+  L.control.layers(null, {
+    "<span class=\"key tide\">Tides</span>": layers.tide,
+    "<span class=\"key current\">Currents</span>": layers.current,
+  }, { collapsed: false }).addTo(map);
+
+  // "Near me": the map centred on the browser's position.
+  if ("geolocation" in navigator) {
+    const NearMe = L.Control.extend({
+      onAdd: () => {
+        const button = L.DomUtil.create("button", "map-near-me");
+        button.type = "button";
+        button.textContent = "Near me";
+        L.DomEvent.disableClickPropagation(button);
+        button.addEventListener("click", () => {
+          navigator.geolocation.getCurrentPosition(
+            (position) => map.setView([position.coords.latitude, position.coords.longitude], 10),
+            () => { button.textContent = "No position"; },
+            { timeout: 10000, maximumAge: 600000 });
+        });
+        return button;
+      },
+    });
+    new NearMe({ position: "topleft" }).addTo(map);
+  }
+  window.korvelMap = map;
+});
