@@ -87,6 +87,10 @@ struct Record {
   // identifier there ("noaa/8413320"), empty for a TCD record.
   std::string source_key = "tcd";
   std::string world_id;
+  // A world record's country (ISO 3166-1 code, "FR") and region (a name,
+  // "Brittany", or a subdivision's code, "FL"); empty when not given and for
+  // a TCD record (whose name ends in its state).
+  std::string country_code, region;
   // The licence of a world record: its short name ("CC BY 4.0"), the URL of
   // its text, the notice to show with the data, and whether it allows
   // commercial use. Empty for a TCD record (its legalese and restriction say).

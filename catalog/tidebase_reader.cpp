@@ -189,6 +189,7 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
     }
     const bool extended = has_column(db, "stations", "kind");
     const bool other_table = has_table(db, "korvel_other_constituents");
+    const bool places = has_column(db, "stations", "country") && has_column(db, "stations", "region");
 
     // The constituents: the file's table, then the names the engine could
     // not define, whose speed is unknown.
@@ -266,7 +267,8 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
           "s.license, s.commercial_use, s.license_url, src.name, " +
           std::string(extended ? "s.kind, s.units, s.attribution, s.chart_datum, s.flood_direction, s.ebb_direction, "
                                  "s.mean_flow"
-                               : "'tide', 'meters', NULL, NULL, NULL, NULL, NULL");
+                               : "'tide', 'meters', NULL, NULL, NULL, NULL, NULL") +
+          std::string(places ? ", s.country, s.region" : ", NULL, NULL");
       {
         Statement n(db, "SELECT count(*) FROM stations");
         if (n.step()) out.records.reserve(static_cast<size_t>(n.integer(0)));
@@ -328,6 +330,8 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
         if (!q.is_null(16)) r.flood_direction = static_cast<int>(std::lround(q.real(16)));
         if (!q.is_null(17)) r.ebb_direction = static_cast<int>(std::lround(q.real(17)));
         if (current && !q.is_null(18)) r.datum_offset = q.real(18);
+        r.country_code = q.text(19);
+        r.region = q.text(20);
         r.search_key = fold_for_search(r.name);
         out.records.push_back(std::move(r));
       }

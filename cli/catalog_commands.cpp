@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "catalog/record_station.h"
+#include "catalog/ranking.h"
 #include "cli/csv_json.h"
 
 namespace cli {
@@ -164,6 +165,14 @@ std::vector<std::string> text_cells(const Catalog& c, const Record& r) {
   }
   cells.push_back(name);
   return cells;
+}
+
+// "A", "A or B", "A, B or C".
+std::string or_list(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return out;
 }
 
 // The hint of a failed import, after its message.
@@ -435,11 +444,13 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
 
   if (find_option_->count() > 0) {
     const std::string words = joined(find_words_);
-    const std::vector<int> found = catalog::find_by_name(c, words, scope, kinds);
+    const std::vector<int> found = catalog::rank_by_name(c, catalog::find_by_name(c, words, scope, kinds), words);
     // An empty list for programs (CSV's header, JSON's []); no table for people.
     if (!found.empty() || shared.format != Format::Text) out << records_output(c, found, shared.format);
     if (found.empty()) {
       err << "korvel: no station name holds \"" << words << "\"\n";
+      const std::vector<std::string> near = catalog::nearest_names(c, words);
+      if (!near.empty()) err << "korvel: did you mean " << or_list(near) << "?\n";
       return kStatusFailure;
     }
     return kStatusOk;

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "base/format.h"
+#include "catalog/places.h"
+#include "catalog/ranking.h"
 #include "catalog/record_station.h"
 #include "catalog/station_import.h"
 #include "cli/catalog_commands.h"
@@ -80,6 +82,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
     l.time_zone = loaded->details.time_zone;
     l.source = "bundled station file " + loaded->file + " (NOAA harmonic constants)";
     l.source_name = "NOAA, bundled file " + loaded->file;
+    l.place = catalog::place_names().of_name(l.name).text();
     l.licence = "public domain (NOAA)";
     l.file = path;
     d->loaded_[static_cast<int>(d->listings_.size())] = loaded;
@@ -109,6 +112,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
       l.source_name = r.world_id.empty() ? (r.source.empty() ? std::string("harmonics database") : r.source)
                                          : con::upper(r.source_key);
       if (!r.station_id.empty()) l.source_name += " " + r.station_id;
+      l.place = catalog::place_names().of(r).text();
       const std::string licence = cli::record_license(r);
       l.licence = licence.empty() ? "see the database's notes" : licence;
       l.record = r.index;
@@ -127,6 +131,10 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
     r.index = static_cast<int>(i);
     r.name = l.name;
     r.search_key = catalog::fold_for_search(l.name);
+    // What the ranking of a search weighs: kind, reference or subordinate, source.
+    r.kind = l.kind == "tide" ? catalog::Kind::Tide : catalog::Kind::Current;
+    r.subordinate = l.subordinate;
+    r.source_key = l.record < 0 ? "file" : d->harmonics_->record(l.record).source_key;
     if (l.latitude && l.longitude) catalog::set_position(r, *l.latitude, *l.longitude);
     records.push_back(std::move(r));
     add_fnv(h, l.id);
@@ -144,7 +152,13 @@ const Listing* Directory::find(std::string_view id) const {
   return it == by_id_.end() ? nullptr : &listings_[static_cast<size_t>(it->second)];
 }
 
-std::vector<int> Directory::find_by_name(std::string_view words) const { return catalog::find_by_name(search_, words); }
+std::vector<int> Directory::find_by_name(std::string_view words) const {
+  return catalog::rank_by_name(search_, catalog::find_by_name(search_, words), words);
+}
+
+std::vector<std::string> Directory::nearest_names(std::string_view words) const {
+  return catalog::nearest_names(search_, words);
+}
 
 std::vector<catalog::Nearby> Directory::nearest(double latitude, double longitude, int count) const {
   return catalog::nearest(search_, latitude, longitude, count);

@@ -33,6 +33,7 @@ struct Listing {
   bool subordinate = false;  // predicted from a reference station by offsets
   std::string source;      // where its constants come from
   std::string source_name;  // the same in a few words ("TICON brest-822-fra-uhslc_fd"), for the map
+  std::string place;       // its region and country ("Brittany, France"), or empty
   std::string licence;
   std::filesystem::path file;  // a bundled station file, or empty
   int record = -1;             // its record in the harmonics database, or -1
@@ -60,8 +61,10 @@ class Directory {
   const std::vector<Listing>& listings() const { return listings_; }
   const Listing* find(std::string_view id) const;
 
-  // The stations whose names hold every word, in list order.
+  // The stations whose names hold every word, best fit first (as --find
+  // ranks them), and the names offered when none does.
   std::vector<int> find_by_name(std::string_view words) const;
+  std::vector<std::string> nearest_names(std::string_view words) const;
   // The count stations nearest to a position, nearest first.
   std::vector<catalog::Nearby> nearest(double latitude, double longitude, int count) const;
 

@@ -133,6 +133,7 @@ json listing_json(const Listing& l) {
   j["longitude"] = l.longitude ? json(cli::rounded(*l.longitude, 5)) : json(nullptr);
   j["time_zone"] = l.time_zone.empty() ? json(nullptr) : json(l.time_zone);
   j["subordinate"] = l.subordinate;
+  j["place"] = l.place.empty() ? json(nullptr) : json(l.place);
   j["source"] = l.source;
   j["licence"] = l.licence;
   j["page"] = "/station/" + l.id;
@@ -216,6 +217,13 @@ std::optional<ReportPath> report_path(const std::string& segment) {
                                   : (format != "json" && format != "csv"))
     return std::nullopt;
   return ReportPath{*report, format};
+}
+
+// The search by name, its box holding the words searched for.
+std::string search_form(const std::string& q) {
+  return "<form id=\"search\" class=\"box\" action=\"/search\" method=\"get\" role=\"search\">"
+         "<label for=\"q\">Station name</label><div class=\"row\"><input id=\"q\" name=\"q\" type=\"search\" "
+         "placeholder=\"Boston\" required value=\"" + html_escape(q) + "\"><button type=\"submit\">Search</button></div></form>";
 }
 
 std::string failure_message(const std::exception_ptr& e) {
@@ -446,7 +454,9 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
               list.push_back(listing_json(l));
               if (static_cast<int>(list.size()) == count) break;
             }
-            return cors(json_answer(200, json{{"count", list.size()}, {"stations", list}}));
+            json answer{{"count", list.size()}, {"stations", list}};
+            if (list.empty()) answer["did_you_mean"] = directory_.nearest_names(*find);
+            return cors(json_answer(200, answer));
           }
           if (t.param("count")) throw RequestError(400, "count goes with find or near");
           for (const Listing& l : directory_.listings())
@@ -508,10 +518,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
     // The pages.
     if (s.empty()) {
       std::string body =
-          "<h1>Tide and current predictions</h1>"
-          "<form id=\"search\" class=\"box\" action=\"/search\" method=\"get\" role=\"search\">"
-          "<label for=\"q\">Station name</label><div class=\"row\"><input id=\"q\" name=\"q\" type=\"search\" "
-          "placeholder=\"Boston\" required><button type=\"submit\">Search</button></div></form>"
+          "<h1>Tide and current predictions</h1>" + search_form("") +
           "<form id=\"near\" class=\"box\" action=\"/near\" method=\"get\"><p class=\"label\">Stations near a "
           "position</p><div class=\"row\"><label>Latitude <input id=\"lat\" name=\"lat\" inputmode=\"decimal\" "
           "placeholder=\"42.35\" required></label><label>Longitude <input id=\"lon\" name=\"lon\" "
@@ -542,8 +549,18 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       if (s[0] == "search") {
         const std::string q = t.param("q").value_or("");
         title = "Stations named " + q;
-        body = "<h1>Stations named “" + html_escape(q) + "”</h1>";
+        body = "<h1>Stations named “" + html_escape(q) + "”</h1>" + search_form(q);
         for (const int i : directory_.find_by_name(q)) found.emplace_back(i, "");
+        if (found.empty()) {
+          const std::vector<std::string> near = directory_.nearest_names(q);
+          if (!near.empty()) {
+            body += "<p id=\"did-you-mean\">Did you mean ";
+            for (size_t k = 0; k < near.size(); ++k)
+              body += std::string(k == 0 ? "" : k + 1 == near.size() ? " or " : ", ") + "<a href=\"/search?q=" +
+                      html_escape(percent_encode(near[k])) + "\">" + html_escape(near[k]) + "</a>";
+            body += "?</p>";
+          }
+        }
       } else {
         std::string lat = t.param("lat").value_or(""), lon = t.param("lon").value_or("");
         const auto position = cli::parse_position(t.param("at").value_or(lat + "," + lon));
@@ -562,7 +579,8 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       for (size_t k = 0; k < shown; ++k) {
         const Listing& l = directory_.listings()[static_cast<size_t>(found[k].first)];
         body += "<li><a href=\"/station/" + html_escape(l.id) + "\">" + html_escape(l.name) + "</a> <span class=\"note\">" +
-                html_escape(l.kind) + (found[k].second.empty() ? "" : ", " + found[k].second) + "</span></li>";
+                html_escape((l.place.empty() ? "" : l.place + " · ") + l.kind + (l.subordinate ? " (subordinate)" : "")) +
+                (found[k].second.empty() ? "" : ", " + found[k].second) + "</span></li>";
       }
       body += "</ol><p><a href=\"/\">Search again</a></p>";
       return html_answer(200, title, body);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "catalog/ranking.h"
 #include "catalog/search.h"
 #include "catalog/station_import.h"
 #include "engine/evaluation.h"
@@ -117,7 +118,10 @@ TEST_F(CommandLineTest, FindListsRecordsAsTextCsvOrJson) {
       run_korvel("--find boston harbor massachusetts --format csv" + catalog_option(), folder.path());
   const catalog_tests::Run json =
       run_korvel("--find boston harbor massachusetts --format JSON" + catalog_option(), folder.path());
-  const std::vector<int> expected = catalog::find_by_name(catalog_tests::debian_catalog(), "boston harbor massachusetts");
+  // The search's records in the ranking's order.
+  const std::vector<int> expected = catalog::rank_by_name(
+      catalog_tests::debian_catalog(),
+      catalog::find_by_name(catalog_tests::debian_catalog(), "boston harbor massachusetts"), "boston harbor massachusetts");
   ASSERT_GT(expected.size(), 1u);
 
   // A heading and one line per record, each with its index first.

@@ -10,6 +10,7 @@
 
 #include "tests/temp_folder.h"
 #include "tests/web/web_fixture.h"
+#include "web/request.h"
 
 namespace web_tests {
 namespace {
@@ -181,6 +182,61 @@ TEST_F(ApiTest, AStationAndItsReportAddresses) {
   const HttpAnswer svg = get(server->port(), "/api/stations/boston/plot.svg?from=2027-01-01&to=2027-01-02");
   EXPECT_EQ(svg.headers["content-type"], "image/svg+xml");
   EXPECT_NE(svg.body.find("<svg"), std::string::npos);
+}
+
+// The same ranking on the command line, the API and the search page: each
+// query's first result, and the name offered for a misspelt one.
+TEST_F(ApiTest, SearchRanksTheSameOnTheCommandLineTheApiAndThePage) {
+  struct Case {
+    std::string query;
+    std::string first;  // the first result's name starts so, in any letter case
+    std::string place;  // and its place holds this
+  };
+  const std::vector<Case> cases = {
+      {"sydney", "Sydney Fort Denison", "Australia"},
+      {"cape town", "Cape Town", "South Africa"},
+      {"boston", "Boston, Boston Harbor", "Massachusetts, United States"},
+      {"brest", "Brest", "France"},
+  };
+  const auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const auto starts = [&](const std::string& name, const std::string& first) {
+    return lower(name).rfind(lower(first), 0) == 0;
+  };
+  for (const Case& c : cases) {
+    const json cli = json::parse(korvel_output("--find " + c.query + " --format json"));
+    ASSERT_FALSE(cli.empty()) << c.query;
+    EXPECT_TRUE(starts(cli[0]["name"], c.first)) << c.query << ": " << cli[0]["name"];
+    const json web = api("/api/stations?find=" + web::percent_encode(c.query));
+    ASSERT_GT(web["count"], 0) << c.query;
+    EXPECT_TRUE(starts(web["stations"][0]["name"], c.first)) << c.query << ": " << web["stations"][0]["name"];
+    EXPECT_NE(web["stations"][0]["place"].get<std::string>().find(c.place), std::string::npos) << c.query;
+    // The page: its search box holds the query, its first result is the API's.
+    const HttpAnswer page = get(server->port(), "/search?q=" + web::percent_encode(c.query));
+    EXPECT_NE(page.body.find("name=\"q\" type=\"search\" placeholder=\"Boston\" required value=\"" + c.query + "\""),
+              std::string::npos) << c.query;
+    const size_t list = page.body.find("<ol id=\"results\"><li><a href=\"/station/");
+    ASSERT_NE(list, std::string::npos) << c.query;
+    const size_t name = page.body.find("\">", list + 30) + 2;
+    EXPECT_EQ(page.body.substr(name, page.body.find("</a>", name) - name),
+              web["stations"][0]["name"].get<std::string>()) << c.query;
+  }
+  // A misspelt name: nothing found, Brest offered everywhere.
+  const std::string command = "env -u HFILE_PATH '" + std::string(KORVEL_BINARY) + "' --find brst 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string err;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
+  EXPECT_NE(::pclose(pipe), 0);
+  EXPECT_NE(err.find("korvel: did you mean Brest?"), std::string::npos) << err;
+  const json web = api("/api/stations?find=brst");
+  EXPECT_EQ(web["count"], 0);
+  EXPECT_EQ(web["did_you_mean"], json::array({"Brest"}));
+  const HttpAnswer page = get(server->port(), "/search?q=brst");
+  EXPECT_NE(page.body.find("<p id=\"did-you-mean\">Did you mean <a href=\"/search?q=Brest\">Brest</a>?</p>"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -170,6 +170,28 @@ try {
     await page.close();
   });
 
+  await check("search ranks and places, offers the nearest name, and searches again from its results", async () => {
+    const page = await newPage(phone);
+    for (const [query, first, place] of [["sydney", "Sydney Fort Denison", "Australia"], ["cape town", "Cape Town", "South Africa"],
+                                         ["boston", "BOSTON, BOSTON HARBOR", "Massachusetts"]]) {
+      await page.goto(server.origin + "/search?q=" + encodeURIComponent(query), { waitUntil: "load" });
+      const result = await page.$eval("#results li", (li) => [li.querySelector("a").textContent, li.textContent]);
+      assert.ok(result[0].startsWith(first), query + ": " + result[0]);
+      assert.match(result[1], new RegExp(place));
+    }
+    await page.goto(server.origin + "/search?q=brst", { waitUntil: "load" });
+    assert.equal(await page.$eval("#q", (q) => q.value), "brst");
+    await Promise.all([page.waitForNavigation(), page.click("#did-you-mean a")]);
+    assert.equal(await page.$eval("#results a", (a) => a.textContent), "Brest");
+    await page.screenshot({ path: join(shots, "search-phone.png"), fullPage: true });
+    // The box on the results page searches again.
+    await page.$eval("#q", (q) => { q.value = ""; });
+    await page.type("#q", "seattle");
+    await Promise.all([page.waitForNavigation(), page.click("#search button[type=submit]")]);
+    assert.match(await page.$eval("#results a", (a) => a.textContent), /SEATTLE/i);
+    await page.close();
+  });
+
   await check("near me with a mocked position", async () => {
     const context = await browser.createBrowserContext();
     await context.overridePermissions(server.origin, ["geolocation"]);

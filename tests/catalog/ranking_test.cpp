@@ -1,0 +1,110 @@
+// The order of a name search's results, the names offered for a misspelt
+// one, and the places (region and country) from Debian's iso-codes tables.
+#include <gtest/gtest.h>
+
+#include "catalog/places.h"
+#include "catalog/ranking.h"
+#include "catalog/search.h"
+#include "catalog/text.h"
+
+namespace {
+
+using catalog::NameFit;
+
+TEST(NameFit, WholeNameThenStartThenWordStartsThenInside) {
+  struct Case {
+    const char* name;
+    const char* words;
+    NameFit fit;
+  };
+  const std::vector<Case> cases = {
+      {"Cape Town", "cape town", NameFit::Whole},
+      {"Boston, Boston Harbor, Massachusetts", "BOSTON", NameFit::Whole},  // the first part before a comma
+      {"Brest", "brest", NameFit::Whole},
+      {"Bahía Salinas", "bahia salinas", NameFit::Whole},                  // accents folded
+      {"Sydney Fort Denison", "sydney", NameFit::Starts},
+      {"Sydney Fort Denison", "sydney fo", NameFit::Starts},                // the last word a prefix
+      {"Boston Light, Boston Harbor, Massachusetts", "boston", NameFit::Starts},
+      {"North Sydney", "sydney", NameFit::WordStarts},
+      {"Sydney Fort Denison", "fort sydney", NameFit::WordStarts},         // words out of order
+      {"Provincetown, Cape Cod, Massachusetts", "cape town", NameFit::Inside},
+      {"East Boston", "ast", NameFit::Inside},
+  };
+  for (const Case& c : cases) EXPECT_EQ(catalog::name_fit(c.name, c.words), c.fit) << c.name << " / " << c.words;
+}
+
+catalog::Record record(int index, std::string name, catalog::Kind kind, bool subordinate, std::string source) {
+  catalog::Record r;
+  r.index = index;
+  r.name = std::move(name);
+  r.search_key = catalog::fold_for_search(r.name);
+  r.kind = kind;
+  r.subordinate = subordinate;
+  r.source_key = std::move(source);
+  return r;
+}
+
+TEST(Ranking, AmongEqualFitsTidesReferencesAndSourcesFirst) {
+  using catalog::Kind;
+  const catalog::Catalog c = catalog::Catalog::from_parts(
+      {"x"}, {{}},
+      {record(0, "Provincetown, Cape Cod", Kind::Tide, false, "tcd"),
+       record(1, "Cape Town current", Kind::Current, false, "noaa"),
+       record(2, "Cape Town", Kind::Current, false, "noaa"),
+       record(3, "Cape Town", Kind::Tide, true, "tcd"),
+       record(4, "Cape Town", Kind::Tide, false, "ticon"),
+       record(5, "Cape Town", Kind::Tide, false, "tcd"),
+       record(6, "Cape Town", Kind::Tide, false, "file"),
+       record(7, "Old Cape Town", Kind::Tide, false, "file")});
+  const std::vector<int> found = catalog::find_by_name(c, "cape town");
+  ASSERT_EQ(found.size(), 8u);  // the search's set; the ranking only orders it
+  EXPECT_EQ(catalog::rank_by_name(c, found, "cape town"), (std::vector<int>{6, 5, 4, 3, 2, 1, 7, 0}));
+  // Equal in every way: as the search gave them.
+  EXPECT_EQ(catalog::rank_by_name(c, std::vector<int>{7, 0}, "zzz"), (std::vector<int>{7, 0}));
+}
+
+TEST(Ranking, AMisspeltNameIsOfferedItsNearestNames) {
+  using catalog::Kind;
+  const catalog::Catalog c = catalog::Catalog::from_parts(
+      {"x"}, {{}},
+      {record(0, "Brest", Kind::Tide, false, "ticon"), record(1, "BREST", Kind::Tide, false, "file"),
+       record(2, "Boston, Boston Harbor, Massachusetts", Kind::Tide, false, "tcd"),
+       record(3, "Boat Harbor", Kind::Tide, false, "tcd"), record(4, "Basin", Kind::Tide, false, "tcd"),
+       record(5, "Bristol", Kind::Tide, false, "tcd")});
+  EXPECT_EQ(catalog::nearest_names(c, "brst"), std::vector<std::string>{"Brest"});  // mixed case where a name has it
+  EXPECT_EQ(catalog::nearest_names(c, "bostn"), std::vector<std::string>{"Boston"});  // not Boat, two letters away
+  EXPECT_EQ(catalog::nearest_names(c, "BRISTLO"), std::vector<std::string>{"Bristol"});  // two letters swapped
+  EXPECT_TRUE(catalog::nearest_names(c, "zzyzx").empty());
+  EXPECT_TRUE(catalog::nearest_names(c, "brest").empty());  // found as it is: nothing to offer
+  EXPECT_TRUE(catalog::nearest_names(c, "  ").empty());
+}
+
+TEST(Places, RegionsAndCountriesByNameFromIsoCodes) {
+  const catalog::PlaceNames& names = catalog::place_names();
+  EXPECT_EQ(names.country("FR"), "France");
+  EXPECT_EQ(names.country("KR"), "South Korea");  // the common name
+  EXPECT_EQ(names.country("XX"), "");
+  catalog::Record world;
+  world.name = "Mayport";
+  world.country_code = "US";
+  world.region = "FL";  // a subdivision's code, spelt out
+  EXPECT_EQ(names.of(world).text(), "Florida, United States");
+  world.country_code = "FR";
+  world.region = "Brittany";  // a name, kept
+  EXPECT_EQ(names.of(world).text(), "Brittany, France");
+  world.region.clear();
+  EXPECT_EQ(names.of(world).text(), "France");
+  // A TCD record's name ends in its state or province.
+  catalog::Record tcd;
+  tcd.name = "Boston, Boston Harbor, Massachusetts";
+  EXPECT_EQ(names.of(tcd).text(), "Massachusetts, United States");
+  EXPECT_EQ(names.of_name("Hell Gate (off Mill Rock), New York Current").text(), "New York, United States");
+  EXPECT_EQ(names.of_name("Nanaimo, British Columbia").text(), "British Columbia, Canada");
+  EXPECT_EQ(names.of_name("Boston Light").text(), "");
+  // Without the tables, no names and no places.
+  const catalog::PlaceNames none("/no/such/folder");
+  EXPECT_EQ(none.country("FR"), "");
+  EXPECT_EQ(none.of(world).text(), "");
+}
+
+}  // namespace
