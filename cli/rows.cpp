@@ -447,6 +447,18 @@ std::vector<Row> now_rows(const Job& job) {
       if (rows.size() == 3) break;
       if (is_extreme(e) && e.instant > rows.front().instant) rows.push_back({e.instant, kind_of_event(st, e.kind), e.value, 0, 0});
     }
+    if (st.KTIDTYP != 0) {
+      // The next slack water, in its place among the extremes, as at a
+      // reference current: the offset method's first slack after now.
+      const catalog::Event* slack = nullptr;
+      for (const catalog::Event& e : events)
+        if (!is_extreme(e) && e.instant > rows.front().instant && (!slack || e.instant < slack->instant)) slack = &e;
+      if (slack) {
+        const Kind kind = slack->kind == catalog::EventKind::SlackFlood ? Kind::SlackBeforeFlood : Kind::SlackBeforeEbb;
+        const auto at = std::find_if(rows.begin() + 1, rows.end(), [&](const Row& r) { return r.instant > slack->instant; });
+        rows.insert(at, Row{slack->instant, kind, 0, 0, 0});
+      }
+    }
     return rows;
   }
   Prepared p(job);

@@ -18,10 +18,10 @@ std::optional<Names> parameters_of(const Target& t) {
   if (s.size() == 1 && s[0] == "search") return Names{"q"};
   if (s.size() == 1 && s[0] == "near") return Names{"lat", "lon", "at", "count"};
   if (s.size() == 2 && s[0] == "station") return kRange;
-  if (s.size() == 2 && s[0] == "assets") return Names{};
+  if ((s.size() == 2 || s.size() == 3) && s[0] == "assets") return Names{};
   if (s.size() == 1 && s[0] == "map.svg") return Names{};
   if (s[0] != "api") return std::nullopt;
-  if (s.size() == 2 && s[1] == "openapi.json") return Names{};
+  if (s.size() == 2 && (s[1] == "openapi.json" || s[1] == "stations.geojson")) return Names{};
   if (s.size() < 2 || s[1] != "stations") return std::nullopt;
   if (s.size() == 2) return Names{"find", "near", "kind", "count"};
   if (s.size() == 3) return Names{};

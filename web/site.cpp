@@ -277,7 +277,7 @@ Site::Site(const Directory& directory, const fs::path& assets, std::chrono::mill
   const fs::path land_file = assets / "node_modules" / "world-atlas" / "land-110m.json";
   const std::string land = read_whole(land_file);
   map_ = map_svg(land_path(land).value_or(""), directory_.listings());
-  if (const auto geojson = land_geojson(land)) add("land.geojson", *geojson, kJson, land_file);
+  if (const auto geojson = land_geojson(land)) add("land.geojson", *geojson, "application/geo+json", land_file);
   stations_geojson_ = stations_geojson(directory_.listings());
 }
 
@@ -414,7 +414,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
         // Every station with a position, for the pages' map: cached by the
         // browser, answered 304 while the station list is the same.
         Answer a;
-        a.content_type = kJson;  // the JSON type that HTTP layers compress
+        a.content_type = "application/geo+json";
         a.body = stations_geojson_;
         return cors(cached(std::move(a), "\"" + directory_.version() + "-geojson\"", started_, 3600));
       }

@@ -155,6 +155,37 @@ TEST_F(SubordinateRecordTest, ReportsThatNeedConstantsAreRefusedWithTheWayOut) {
       << now.out;
 }
 
+// The value now at a subordinate current has its next slack water, the
+// first of the events after now, in its place among the next extremes, as a
+// reference current has.
+TEST_F(SubordinateRecordTest, NowAtASubordinateCurrentHasItsNextSlack) {
+  const Output now = korvel("'#5078' --now --format json", "KORVEL_NOW=2027-01-01T12:00:00Z");
+  ASSERT_EQ(now.status, 0) << now.err;
+  const nlohmann::json rows = nlohmann::json::parse(now.out).at(0)["rows"];
+  ASSERT_EQ(rows.size(), 4u) << rows.dump();
+  EXPECT_EQ(rows[1]["kind"], "ebb");
+  EXPECT_EQ(rows[2]["kind"], "slack_before_flood");
+  EXPECT_EQ(rows[3]["kind"], "flood");
+  const Output events = korvel("'#5078' --events --from 2027-01-01 --to 2027-01-01 --format json");
+  ASSERT_EQ(events.status, 0) << events.err;
+  const long long after = cli_tests::instant_of(cli_tests::parse_iso("2027-01-01T12:00:00+00:00"));
+  std::string first_slack;
+  const nlohmann::json listed = nlohmann::json::parse(events.out);
+  for (const auto& e : listed.at(0)["rows"]) {
+    const std::string kind = e["kind"];
+    if (kind.starts_with("slack") && cli_tests::instant_of(cli_tests::parse_iso(e["time"])) > after) {
+      first_slack = e["time"].get<std::string>();
+      break;
+    }
+  }
+  EXPECT_EQ(rows[2]["time"], first_slack);
+  // A subordinate tide station has no slack.
+  const Output tide = korvel("'#2168' --now --format json", "KORVEL_NOW=2027-01-01T12:00:00Z");
+  const nlohmann::json tide_rows = nlohmann::json::parse(tide.out).at(0)["rows"];
+  for (const auto& r : tide_rows)
+    EXPECT_FALSE(r["kind"].get<std::string>().starts_with("slack")) << tide.out;
+}
+
 }  // namespace
 
 namespace {
