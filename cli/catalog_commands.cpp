@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "base/installed_data.h"
 #include "catalog/record_station.h"
 #include "catalog/ranking.h"
 #include "cli/csv_json.h"
@@ -197,10 +198,8 @@ std::string record_attribution(const Record& r) { return r.world_id.empty() ? r.
 
 fs::path world_database() {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = (exe.parent_path() / KORVEL_INSTALLED_WORLD).lexically_normal();
-    if (fs::is_regular_file(installed, ec)) return installed;
+  if (const std::optional<fs::path> data = base::installed_data_folder()) {
+    if (fs::is_regular_file(*data / "world.tidebase", ec)) return *data / "world.tidebase";
   }
   return KORVEL_BUILD_WORLD;
 }

@@ -46,14 +46,6 @@ constexpr double kMenuPlotMinutes = 30;
 constexpr double kLongestInterval = 366.0 * 24 * 60;
 constexpr double kShortestInterval = 0.01;
 
-std::string failure_text(const con::Failure& f) {
-  std::string text = "ERROR # " + std::to_string(f.number) + " AT LINE " + std::to_string(f.place);
-  if (f.place == kPlaceReadStation) text += " (not a station file in the program's layout)";
-  if (f.place == kPlaceBatchStation) text += " (the file cannot be read)";
-  if (f.place == kPlaceBatchOutput) text += " (the file cannot be written)";
-  if (f.place == kPlaceBatchPrint) text += " (the report's printed output cannot be kept: a full disk or the file size limit)";
-  return text;
-}
 
 // Today's date for the ranges: the station's once it is known, else the
 // system's; remembers whether a range was taken from it.
@@ -275,6 +267,15 @@ double last_instant(const Limits& limits) {
   const long long y = limits.last_year;
   const long long days = 365 * (y + 1 - 1970) + (y / 4 - 1969 / 4) - (y / 100 - 1969 / 100) + (y / 400 - 1969 / 400);
   return static_cast<double>(days) * 86400.0;
+}
+
+std::string failure_text(const con::Failure& f) {
+  std::string text = "ERROR # " + std::to_string(f.number) + " AT LINE " + std::to_string(f.place);
+  if (f.place == kPlaceReadStation) text += " (not a station file in the program's layout)";
+  if (f.place == kPlaceBatchStation) text += " (the file cannot be read)";
+  if (f.place == kPlaceBatchOutput) text += " (the file cannot be written)";
+  if (f.place == kPlaceBatchPrint) text += " (the report's printed output cannot be kept: a full disk or the file size limit)";
+  return text;
 }
 
 long long values_of(const Job& job) {

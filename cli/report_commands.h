@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "cli/report_job.h"
 #include "cli/command_line.h"
 
@@ -43,6 +44,10 @@ double last_instant(const Limits& limits = {});
 
 // The rows or samples a job makes, near enough to bound its work.
 long long values_of(const Job& job);
+
+// A failure as the command line words it: "ERROR # 53 AT LINE 1234" and
+// what the place means ("(the file cannot be read)").
+std::string failure_text(const con::Failure& f);
 
 class ReportCommands : public cli::CommandSet {
  public:

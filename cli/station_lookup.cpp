@@ -8,6 +8,7 @@
 
 #include "base/failure.h"
 #include "base/format.h"
+#include "base/installed_data.h"
 #include "base/places.h"
 #include "console/screen.h"
 #include "stationfile/dosfiles.h"
@@ -65,12 +66,7 @@ std::vector<StationFile> matches(const fs::path& folder, const std::string& patt
 }  // namespace
 
 fs::path stations_folder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = (exe.parent_path() / KORVEL_INSTALLED_STATIONS).lexically_normal();
-    if (fs::is_directory(installed, ec)) return installed;
-  }
+  if (const std::optional<fs::path> data = base::installed_data_folder()) return *data / "stations";
   return KORVEL_SOURCE_STATIONS;
 }
 

@@ -14,8 +14,8 @@
 namespace reports {
 
 // The folder of the installed stations: <prefix>/share/korvel/stations for
-// a program installed as <prefix>/bin/korvel (found from /proc/self/exe),
-// else, for a build that is not installed, the source tree's stations/.
+// a program, library or module installed under <prefix>
+// (base::installed_data_folder), else, for a build that is not installed, the source tree's stations/.
 std::filesystem::path stations_folder();
 
 // A station found, with the name it is shown by: a station file (its file

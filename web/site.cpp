@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/failure.h"
+#include "base/installed_data.h"
 #include "catalog/station_import.h"
 #include "cli/event_formats.h"
 #include "cli/formats.h"
@@ -709,10 +710,8 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
 
 fs::path assets_folder() {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = (exe.parent_path() / KORVEL_INSTALLED_WEB).lexically_normal();
-    if (fs::is_directory(installed, ec)) return installed;
+  if (const std::optional<fs::path> data = base::installed_data_folder()) {
+    if (fs::is_directory(*data / "web", ec)) return *data / "web";
   }
   return KORVEL_SOURCE_WEB;
 }
