@@ -17,7 +17,6 @@
 #include "cli/rows.h"
 #include "cli/station_lookup.h"
 #include "cli/times.h"
-#include "engine/evaluation.h"
 #include "stationfile/stationfile.h"
 
 namespace korvel {
@@ -118,25 +117,20 @@ Record record_of(const catalog::Catalog& c, int index, double km) {
 }  // namespace
 
 // The station as the command line's job holds it, its times in UTC, and the
-// engine prepared for it. An instant is evaluated with the engine's tables
-// made for 0 h UTC of its day, as the command line evaluates the first day
-// of a range (its tables then serve up to 30 days, drifting by up to a few
-// thousandths of a foot or knot by the end): a height depends on its instant
-// alone, not on the calls before it, and times in order renew the tables
-// once a day.
+// engine prepared for it (reports::Prepared, on the tables every row of the
+// command line is computed on: renewed each day at a fixed hour), kept with
+// the station so that one height remakes nothing; a mutex makes the calls
+// take turns on it.
 struct Station::Impl {
   reports::Job job;   // the station, its details and the UTC clock; no range
   ::Station station;  // as the reports compute on it (metres or feet applied)
   mutable std::mutex mutex;
-  mutable Engine E;
-  mutable DATEREC DCUR;
+  mutable std::optional<reports::Prepared> prepared;
 
   explicit Impl(reports::Job j) : job(std::move(j)), station(reports::report_station(job)) {
     job.clock = reports::Clock::utc(station);
-    DCUR = utc_date(0);
-    LOADTBL(E);
-    ASTROEL(E, DCUR.JD);
-    CONPREP(E, station);
+    job.start = job.end = utc_date(0);
+    prepared.emplace(job);
   }
 
   // The value (index 1) or rate (2) at each instant.
@@ -145,7 +139,6 @@ struct Station::Impl {
       evaluate_subordinate(times, count, out, index);
       return;
     }
-    const double dsthrs = job.clock.dsthrs();
     const std::lock_guard<std::mutex> lock(mutex);
     for (std::size_t i = 0; i < count; ++i) {
       const double t = times[i];
@@ -153,17 +146,8 @@ struct Station::Impl {
         out[i] = std::nan("");
         continue;
       }
-      const double jd = job.clock.frame_jd(t);
-      const double reference = std::floor(jd - 0.5) + 0.5;
-      if (DCUR.JD != reference) {
-        DCUR.JD = reference;
-        JDTODATE(DCUR);
-        ASTROEL(E, DCUR.JD);
-        CONPREP(E, station);
-      }
-      E.THRS = (jd - reference) * 24.0;
-      HGHTCALC(E, DCUR, dsthrs, station);
-      out[i] = E.HRES[index];
+      prepared->evaluate_at(job.clock.frame_jd(t));
+      out[i] = prepared->E.HRES[index];
     }
   }
 

@@ -24,63 +24,6 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 
-// The day the engine's tables are renewed from: 2000-01-01 at 0 h of the
-// station's standard time (the engine's reference dates are at 0 h of its
-// standard time: the equilibrium arguments are those of midnight).
-constexpr double kTablesEpochJd = 2451544.5;
-
-// The engine readied for the station at 0 h of the range's start, as the
-// menu leaves it before a report; evaluate_at then evaluates on the tables
-// of a fixed calendar.
-struct Prepared {
-  explicit Prepared(const Job& job)
-      : station(report_station(job)),
-        DCUR(job.start),
-        dsthrs(job.clock.dsthrs()) {
-    LOADTBL(E);
-    ASTROEL(E, DCUR.JD);
-    CONPREP(E, station);
-  }
-  // Evaluates at THRS hours after 0 h of DCUR.
-  void evaluate(double thrs) {
-    E.THRS = thrs;
-    HGHTCALC(E, DCUR, dsthrs, station);
-    ++evaluations;
-  }
-  // The frame Julian day of the last evaluation.
-  double jd() const { return DCUR.JD + E.THRS / 24.0; }
-  // Evaluates at a frame Julian day with the tables renewed every 30 days
-  // from a fixed day (kTablesEpochJd), whatever the range and the clock:
-  // the same instant has the same value, rate and refined extreme in every
-  // report that contains it, and root finding, which goes back and forth,
-  // keeps to one curve. (The menu's own tables, and the printed reports,
-  // renew every 30 days from the start of the range.)
-  void evaluate_at(double jd) {
-    const double standard = jd - dsthrs / 24.0;  // the day in the station's standard time
-    const double reference =
-        kTablesEpochJd + kTablesDays * std::floor((standard - kTablesEpochJd) / kTablesDays);
-    if (DCUR.JD != reference) {
-      DCUR.JD = reference;
-      JDTODATE(DCUR);
-      ASTROEL(E, DCUR.JD);
-      CONPREP(E, station);
-    }
-    evaluate((jd - DCUR.JD) * 24.0);
-  }
-  // The value at a frame Julian day.
-  double value_at(double jd) {
-    evaluate_at(jd);
-    return E.HRES[1];
-  }
-  static constexpr double kTablesDays = 1.0;
-
-  Station station;
-  Engine E;
-  DATEREC DCUR;
-  double dsthrs;
-  std::uint64_t evaluations = 0;
-};
-
 Kind extreme_kind(const Station& st, int sign) {
   const bool current = st.KTIDTYP != 0;
   if (sign < 0) return current ? Kind::Flood : Kind::High;

@@ -38,17 +38,22 @@ namespace korvel {
 // The library's version, "1.0.0": the version of the programs it comes with.
 std::string version();
 
-// Every error the library reports.
+// Every error the library reports. (Their destructors are defined in the
+// library, so that their type information is the library's one copy and a
+// program catches them by type whatever it is built with.)
 struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
+  ~Error() override;
 };
 // No such station file, catalogue record or datum.
 struct NotFound : Error {
   using Error::Error;
+  ~NotFound() override;
 };
 // An argument the call cannot take.
 struct InvalidArgument : Error {
   using Error::Error;
+  ~InvalidArgument() override;
 };
 
 // What an event is. Highs and lows are a tide station's; floods and ebbs

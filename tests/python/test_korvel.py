@@ -49,6 +49,12 @@ def iso(t):
     return str(np.datetime64(int(seconds), "s")) + "+00:00"
 
 
+def three(v):
+    """A value as the command line writes it: three decimals, no minus sign on a zero."""
+    text = f"{v:.3f}"
+    return "0.000" if text == "-0.000" else text
+
+
 def within_range(rows):
     return [r for r in rows if np.datetime64(r["time"][:19]) < END]
 
@@ -59,27 +65,25 @@ def test_extremes_and_events_are_the_command_lines(name):
     expected = within_range(command_line_rows(name, "--highs-lows"))
     got = s.extremes(START, END)
     assert len(expected) > 20
-    assert [(iso(t), k, f"{v:.3f}") for t, k, v in got] == [(r["time"], r["kind"], r["value"]) for r in expected]
+    assert [(iso(t), k, three(v)) for t, k, v in got] == [(r["time"], r["kind"], r["value"]) for r in expected]
 
     # --events: the extremes to the second, slack water, sun and moon.
     expected = command_line_rows(name, "--events")
     got = s.events(START, END, sun=True, moon=True)
     assert len(expected) > 40
     assert [(iso(t), k) for t, k, v in got] == [(r["time"], r["kind"]) for r in expected]
-    assert [f"{v:.3f}" for t, k, v in got if k not in ("sunrise", "sunset", "moonrise", "moonset") and "moon" not in k] \
+    assert [three(v) for t, k, v in got if k not in ("sunrise", "sunset", "moonrise", "moonset") and "moon" not in k] \
         == [r["value"] for r in expected if r["value"] and r["kind"] not in ("sunrise", "sunset", "moonrise", "moonset")
             and "moon" not in r["kind"]]
 
 
 @pytest.mark.parametrize("name", STATIONS)
 def test_heights_are_the_command_lines(name):
-    # The command line evaluates a day with the engine's tables of its 0 h
-    # (and the rest of a range with those, renewed every 30 days), the module
-    # every day with its own: the days compared are each a range's first.
     s = korvel.station(name)
-    rows = [row for day in ("2027-03-01", "2027-08-17", "1990-12-31") for row in subprocess_hourly(name, day)]
+    rows = command_line_rows(name, "--hourly") + subprocess_hourly(name, "1990-12-31")
     times = np.array([r["time"][:19] for r in rows], dtype="datetime64[s]")
-    assert [f"{v:.3f}" for v in s.heights(times)] == [r["value"] for r in rows]
+    assert len(rows) == 10 * 24 + 24
+    assert [three(v) for v in s.heights(times)] == [r["value"] for r in rows]
 
 
 def test_times_of_every_datetime64_unit_and_of_aware_datetimes_in_any_zone():
