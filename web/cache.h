@@ -66,6 +66,18 @@ class TimedCache {
     return value;
   }
 
+  // The value of the key while it lives, else null (counted as a hit only:
+  // a miss is counted by the get() that makes the value).
+  std::shared_ptr<const Value> find(const std::string& key) const {
+    if (lifetime_.count() <= 0) return nullptr;
+    const Shard& shard = shards_[std::hash<std::string>{}(key) % kShards];
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    const auto it = shard.entries.find(key);
+    if (it == shard.entries.end() || it->second.expires <= Clock::now()) return nullptr;
+    hits_.fetch_add(1, std::memory_order_relaxed);
+    return it->second.value;
+  }
+
   // Drops the entries that have expired.
   void sweep() {
     const Clock::time_point now = Clock::now();
@@ -115,7 +127,8 @@ class TimedCache {
   std::size_t shard_budget_;
   Size size_;
   std::array<Shard, kShards> shards_;
-  std::atomic<unsigned long long> hits_{0}, misses_{0};
+  mutable std::atomic<unsigned long long> hits_{0};
+  std::atomic<unsigned long long> misses_{0};
   std::atomic<std::size_t> bytes_{0};
 };
 

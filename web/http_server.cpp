@@ -154,7 +154,7 @@ struct HttpServer::Impl {
         log(log_),
         service(std::move(s)),
         pool(l.workers ? l.workers : cores(), std::max<std::size_t>(1, l.queue)),
-        io_threads(l.io_threads ? l.io_threads : static_cast<unsigned>(std::min<std::size_t>(4, cores()))),
+        io_threads(l.io_threads ? l.io_threads : static_cast<unsigned>(std::min<std::size_t>(8, cores()))),
         io(static_cast<int>(io_threads)),
         acceptor_strand(asio::make_strand(io)),
         acceptor(acceptor_strand),
@@ -352,6 +352,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
       }
       a.headers.emplace_back("Cache-Control", "no-store");
       return send(std::move(a));
+    }
+    if (server_.service.ready) {
+      std::optional<Answer> ready;
+      try {
+        ready = server_.service.ready(r);
+      } catch (const std::exception&) {
+        ready.reset();
+      }
+      if (ready) return send(std::move(*ready));
     }
     auto guard = asio::make_work_guard(server_.io);
     const bool queued = server_.pool.try_submit([self = shared_from_this(), r = std::move(r), guard = std::move(guard)] {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "web/cache.h"
@@ -36,7 +37,7 @@ struct ServerLimits {
   std::size_t max_connections_per_address = 64;    // open at once from one client address
   std::size_t workers = 0;                         // the pool that computes answers; 0: one a core
   std::size_t queue = 256;                         // requests waiting for a worker; more: 503
-  unsigned io_threads = 0;                         // 0: one a core, at most 4
+  unsigned io_threads = 0;                         // 0: one a core, at most 8
 };
 
 // One line a request in the common log format, on a file descriptor
@@ -63,10 +64,12 @@ struct HttpRequest {
   std::string if_none_match, if_modified_since;
 };
 
-// What the server serves: the answers (called on a worker of the pool),
-// the cache's counts and its sweep (called every second), the version for
-// /healthz.
+// What the server serves: the answers there without computing (called on
+// the I/O threads; none when a worker must make it), the answers (called on
+// a worker of the pool), the cache's counts and its sweep (called every
+// second), the version for /healthz.
 struct Service {
+  std::function<std::optional<Answer>(const HttpRequest&)> ready;
   std::function<Answer(const HttpRequest&)> answer;
   std::function<CacheStats()> cache_stats;
   std::function<void()> sweep;

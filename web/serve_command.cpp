@@ -138,6 +138,9 @@ int ServeCommand::run(const cli::Shared& shared, std::ostream& out, std::ostream
   limits.max_connections_per_address = static_cast<std::size_t>(per_address_);
   const AccessLog log(2, quiet_);
   Service service;
+  service.ready = [&site](const HttpRequest& r) {
+    return site.ready_answer(r.method, r.target, r.if_none_match, r.if_modified_since);
+  };
   service.answer = [&site](const HttpRequest& r) {
     return site.answer(r.method, r.target, r.if_none_match, r.if_modified_since);
   };

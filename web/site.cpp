@@ -227,6 +227,12 @@ std::string search_form(const std::string& q) {
          "placeholder=\"Boston\" required value=\"" + html_escape(q) + "\"><button type=\"submit\">Search</button></div></form>";
 }
 
+// The cache's key of a report: the same target on the same day at the
+// station gives the same answer.
+std::string report_key(std::string_view target, const LoadedStation& station, const Target& t) {
+  return std::string(target) + "\n" + today_text(station, time_request(t));
+}
+
 std::string failure_message(const std::exception_ptr& e) {
   try {
     std::rethrow_exception(e);
@@ -315,6 +321,28 @@ CacheStats Site::cache_stats() const {
 void Site::sweep_cache() const {
   reports_.sweep();
   curves_.sweep();
+}
+
+std::optional<Answer> Site::ready_answer(std::string_view method, std::string_view target_text,
+                                         std::string_view if_none_match, std::string_view if_modified_since) const {
+  if (method != "GET" && method != "HEAD") return std::nullopt;
+  const ParsedTarget parsed = parse_target(target_text);
+  if (!parsed.target || !unknown_parameters(*parsed.target).empty()) return std::nullopt;
+  const std::vector<std::string>& s = parsed.target->segments;
+  if ((s.size() == 2 && s[0] == "assets") || (s.size() == 1 && s[0] == "map.svg") ||
+      (s.size() == 2 && s[0] == "api" && s[1] == "openapi.json"))
+    return answer(method, target_text, if_none_match, if_modified_since);
+  if (s.size() == 4 && s[0] == "api" && s[1] == "stations" && !s[3].starts_with("now")) {
+    const Listing* l = directory_.find(s[2]);
+    if (!l) return std::nullopt;
+    try {
+      if (const auto hit = reports_.find(report_key(target_text, *directory_.station(*l), *parsed.target))) return *hit;
+    } catch (const std::exception&) {
+      // A station that cannot be made, a clock that is not one: the worker
+      // answers with the error.
+    }
+  }
+  return std::nullopt;
 }
 
 Answer Site::answer(std::string_view method, std::string_view target_text, std::string_view if_none_match,
@@ -509,8 +537,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
             return cors(std::move(a));
           };
           if (rp->report == Report::Now) return make();
-          // The same target on the same day at the station gives the same answer.
-          return *reports_.get(std::string(target_text) + "\n" + today_text(*loaded, time_request(t)), make);
+          return *reports_.get(report_key(target_text, *loaded, t), make);
         }
       }
       throw RequestError(404, "no such API path (see /api/openapi.json)");

@@ -5,6 +5,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,12 @@ class Site {
   // request's If-None-Match and If-Modified-Since (empty when absent).
   Answer answer(std::string_view method, std::string_view target, std::string_view if_none_match = {},
                 std::string_view if_modified_since = {}) const;
+
+  // The answer when it is there without computing anything (an asset, the
+  // map, a report in the cache), for the server's I/O threads; none when a
+  // worker must make it with answer().
+  std::optional<Answer> ready_answer(std::string_view method, std::string_view target,
+                                     std::string_view if_none_match = {}, std::string_view if_modified_since = {}) const;
 
   const std::string& map() const { return map_; }
 
