@@ -257,13 +257,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     boost::system::error_code ec;
     if (server_.stopping && socket_.available(ec) == 0) return close();
     arm(wait);
-    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const boost::system::error_code& e,
+    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const boost::system::error_code&,
                                                                                std::size_t n) {
       self->buffer_.commit(n);
-      if (e || n == 0 || self->closing_) {
-        if (self->buffer_.size() == 0 || self->timed_out_ || self->closing_) return self->close();
-      }
-      self->read_head();
+      // Bytes that came are a request begun, even when the stop or the
+      // deadline came too (Asio may have read them before either).
+      if (self->buffer_.size() > 0) return self->read_head();
+      self->close();
     });
   }
 

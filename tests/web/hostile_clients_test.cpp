@@ -212,6 +212,7 @@ void every_received_request_is_answered(int n) {
     const HttpAnswer a = parse_answer(read_until_closed(fd, 30s));
     ::close(fd);
     if (a.status == 200 && a.body.size() == std::stoul(a.headers["content-length"])) ++answered;
+    else ADD_FAILURE() << "status " << a.status << ", " << a.raw.size() << " bytes: " << a.raw.substr(0, 200);
   }
   EXPECT_EQ(answered, n);
   EXPECT_EQ(server.wait(), 0);
