@@ -329,8 +329,8 @@ std::optional<Answer> Site::ready_answer(std::string_view method, std::string_vi
   const ParsedTarget parsed = parse_target(target_text);
   if (!parsed.target || !unknown_parameters(*parsed.target).empty()) return std::nullopt;
   const std::vector<std::string>& s = parsed.target->segments;
-  if ((s.size() == 2 && s[0] == "assets") || (s.size() == 1 && s[0] == "map.svg") ||
-      (s.size() == 2 && s[0] == "api" && s[1] == "openapi.json"))
+  if (((s.size() == 2 || s.size() == 3) && s[0] == "assets") || (s.size() == 1 && s[0] == "map.svg") ||
+      (s.size() == 2 && s[0] == "api" && (s[1] == "openapi.json" || s[1] == "stations.geojson")))
     return answer(method, target_text, if_none_match, if_modified_since);
   if (s.size() == 4 && s[0] == "api" && s[1] == "stations" && !s[3].starts_with("now")) {
     const Listing* l = directory_.find(s[2]);
