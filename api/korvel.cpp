@@ -271,8 +271,8 @@ std::vector<Datum> Station::datums() const {
 }
 const std::string& Station::station_id() const { return impl_->job.details.station_id; }
 const std::string& Station::source() const { return impl_->job.details.source; }
-const std::string& Station::licence() const { return impl_->job.details.licence; }
-const std::string& Station::attribution() const { return impl_->job.details.attribution; }
+const std::string& Station::licence() const { return impl_->job.details.license.name; }
+const std::string& Station::attribution() const { return impl_->job.details.license.attribution; }
 
 Station Station::in_metres() const {
   reports::Job job = impl_->job;

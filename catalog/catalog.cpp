@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "catalog/station_id.h"
 #include "catalog/tcd_reader.h"
 #include "catalog/tidebase_reader.h"
 #include "engine/angles.h"
@@ -155,6 +156,7 @@ Catalog Catalog::load(const std::vector<fs::path>& files) {
   }
   catalog.mark_shadowed();
   catalog.index_positions();
+  catalog.index_ids();
   return catalog;
 }
 
@@ -183,11 +185,15 @@ void Catalog::mark_shadowed() {
   }
 }
 
-int Catalog::find_world_id(std::string_view id) const {
-  for (const Record& r : records_) {
-    if (!r.world_id.empty() && r.world_id == id) return r.index;
-  }
-  return -1;
+int Catalog::find_id(std::string_view id) const {
+  const auto it = by_id_.find(id_key(id));
+  return it == by_id_.end() ? -1 : it->second;
+}
+
+void Catalog::index_ids() {
+  assign_station_ids(records_);
+  by_id_.clear();
+  for (const Record& r : records_) by_id_.emplace(id_key(r.id), r.index);
 }
 
 Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector<Constituent>> constituents,
@@ -197,6 +203,7 @@ Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector
   catalog.constituents_ = std::move(constituents);
   catalog.records_ = std::move(records);
   catalog.index_positions();
+  catalog.index_ids();
   return catalog;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,11 +51,14 @@ struct SubordinateOffsets {
   bool ratio() const { return high_ratio != 1 || low_ratio != 1; }
 };
 
-// A datum of a station: its short name ("MLLW", "MSL") and the height of
-// its zero above the station's chart datum, in the level units.
+// A datum of a station: its short name ("MLLW", "MSL"), the height of its
+// zero above the station's chart datum, in the level units, and where the
+// height comes from ("database": the harmonics database or the world
+// catalogue; "station file": a station file's notes).
 struct Datum {
   std::string name;
   double height = 0;
+  std::string source = "database";
 };
 
 // The short name of a datum of the database ("Mean Lower Low Water" is
@@ -65,6 +69,7 @@ std::string datum_short_name(std::string_view name);
 // One record. Texts are UTF-8.
 struct Record {
   int index = 0;            // in the catalogue (the files' records one after another)
+  std::string id;           // its stable id ("tcd/8443970", "noaa/8443970"; catalog/station_id.h)
   int file = 0;             // the file it comes from (Catalog::files)
   int file_record = 0;      // its record number within that file
   std::string name;
@@ -154,8 +159,9 @@ class Catalog {
   // kind. A NOAA station of a TideBase file that a TCD file of the list also
   // holds (same NOAA identifier) is marked shadowed_by that record.
   static Catalog load(const std::vector<std::filesystem::path>& files);
-  // The record of a world identifier ("noaa/8413320"), -1 when none.
-  int find_world_id(std::string_view id) const;
+  // The record of a stable id ("tcd/8443970", "noaa/8413320"; letter case
+  // free), -1 when none.
+  int find_id(std::string_view id) const;
   // Whether any record comes from a TideBase file.
   bool has_world_records() const { return has_world_; }
 
@@ -187,7 +193,9 @@ class Catalog {
   std::vector<Record> records_;
   std::vector<Position> positions_;
   bool has_world_ = false;
+  std::unordered_map<std::string, int> by_id_;
   void index_positions();
+  void index_ids();
   void mark_shadowed();
 };
 

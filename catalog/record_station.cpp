@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 
 #include "catalog/search.h"
@@ -60,10 +61,50 @@ bool holds_whole_words(std::string_view key, std::string_view text) {
   return any;
 }
 
+}  // namespace
+
+std::string license_text(const License& license) {
+  if (license.name.empty()) return "";
+  return license.commercial_use ? license.name : license.name + " (" + std::string(kNonCommercialNote) + ")";
+}
+
+std::string station_kind(const Station& st) {
+  switch (st.KTIDTYP) {
+    case 0: return "tide";
+    case 2: return "hydraulic current";
+    default: return "current";
+  }
+}
+
+std::string station_units(const Station& st) {
+  if (st.KTIDTYP != 0) return "kn";
+  return st.UNITS == "METRIC" ? "m" : "ft";
+}
+
+std::string units_symbol(std::string_view level_units) {
+  if (level_units == "feet") return "ft";
+  if (level_units == "meters" || level_units == "metres") return "m";
+  return "kn";
+}
+
+License license_of(const Record& r) {
+  // A TCD record's terms are its restriction (else its legal notes); its
+  // source is what it asks to be credited.
+  if (r.world_id.empty()) return {!r.restriction.empty() ? r.restriction : r.legalese, "", r.source, true};
+  return {r.license, r.license_url, r.attribution, r.commercial_use};
+}
+
 StationDetails record_details(const Catalog& catalog, const Record& r) {
   StationDetails d;
+  d.id = r.id;
   d.name = r.name;
   d.key = record_key(r);
+  d.kind = std::string(kind_name(r.kind));
+  d.units = units_symbol(r.level_units);
+  if (r.has_position) {
+    d.latitude = r.latitude;
+    d.longitude = r.longitude;
+  }
   d.time_zone = Zone::find(r.time_zone) ? r.time_zone : "";
   // The chart datum (a subordinate's is its reference's) first, at 0.
   const Record& zero_of = r.subordinate && r.reference >= 0 && r.chart_datum.empty() ? catalog.record(r.reference) : r;
@@ -73,15 +114,10 @@ StationDetails record_details(const Catalog& catalog, const Record& r) {
     for (const Datum& other : r.datums)
       if (other.name != d.datum) d.datums.push_back(other);
   }
+  d.source_key = r.source_key;
   d.station_id = station_id(r);
   d.source = r.source;
-  d.licence = !r.restriction.empty() ? r.restriction : r.legalese;
-  if (!r.world_id.empty()) {
-    // A world record's licence by its name, and whether it rules out
-    // commercial use.
-    d.licence = r.license + (r.commercial_use ? "" : " (non-commercial use only)");
-    d.attribution = r.attribution;
-  }
+  d.license = license_of(r);
   if (r.kind != Kind::Tide) {
     d.flood_direction = direction(r.flood_direction);
     d.ebb_direction = direction(r.ebb_direction);
@@ -90,15 +126,14 @@ StationDetails record_details(const Catalog& catalog, const Record& r) {
     d.offsets = r.offsets.value_or(SubordinateOffsets{});
     const Record& ref = catalog.record(r.reference);
     d.reference_name = ref.name;
+    d.reference_id = ref.id;
     d.reference_key = record_key(ref);
   }
   return d;
 }
 
-}  // namespace
-
 std::string record_key(const Record& record) {
-  return "#" + (record.world_id.empty() ? std::to_string(record.index) : record.world_id);
+  return "#" + (record.id.empty() ? std::to_string(record.index) : record.id);
 }
 
 bool is_record_key(std::string_view text) {
@@ -141,6 +176,13 @@ StationDetails file_details(const Station& station, std::string name, const File
   d.zone_source = std::string(zone_source_name(zone.source));
   d.zone_words = zone_source_words(zone);
   if (!context.zone_field) d.standard_hours = zone.hours_west;
+  d.kind = station_kind(station);
+  d.units = station_units(station);
+  if (const std::optional<sf::Position> position = sf::name_line_position(station.STANAME)) {
+    // The name line's degrees and minutes, to five decimals of a degree.
+    d.latitude = std::round(position->latitude * 1e5) / 1e5;
+    d.longitude = std::round(position->longitude * 1e5) / 1e5;
+  }
   // An import's comments line holds the whole name after the zone
   // ("TZ=...; THE NARROWS, NORTH END (MIDSTREAM) (DEPTH 20FT), ...; ..."): it
   // stands for the name line's first 40 letters of it.
@@ -162,9 +204,10 @@ StationDetails file_details(const Station& station, std::string name, const File
       while (end < notes.size() && std::isalnum(static_cast<unsigned char>(notes[end]))) ++end;
       if (end > start) {
         d.datum = notes.substr(start, end - start);
-        d.datums.push_back({d.datum, 0});
+        d.datums.push_back({d.datum, 0, "station file"});
         const std::string between = notes.substr(z0, above - z0);
-        if (between.find("MSL") != std::string::npos && d.datum != "MSL") d.datums.push_back({"MSL", station.Z0});
+        if (between.find("MSL") != std::string::npos && d.datum != "MSL")
+          d.datums.push_back({"MSL", station.Z0, "station file"});
       }
     }
   } else {
@@ -177,10 +220,10 @@ StationDetails file_details(const Station& station, std::string name, const File
 RecordMatch match_record(const Catalog& catalog, std::string_view text, MatchRules rules) {
   RecordMatch m;
   const size_t count = catalog.records().size();
-  // "#noaa/8413320": a record of a catalogue with identifiers of its own.
+  // "#tcd/8443970", "#noaa/8413320": a record's stable id.
   if (text.size() > 1 && text[0] == '#' && !is_record_key(text)) {
-    m.index = catalog.find_world_id(text.substr(1));
-    if (m.index < 0) m.problem = "there is no world station " + std::string(text) + " in the catalogue";
+    m.index = catalog.find_id(text.substr(1));
+    if (m.index < 0) m.problem = "there is no station " + std::string(text) + " in the catalogue";
     return m;
   }
   const bool bare = rules.bare_index && !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;

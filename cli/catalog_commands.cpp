@@ -14,6 +14,7 @@
 #include "catalog/record_station.h"
 #include "catalog/ranking.h"
 #include "cli/csv_json.h"
+#include "cli/station_object.h"
 
 namespace cli {
 
@@ -89,7 +90,7 @@ const std::vector<std::string> kCsvHeadings = {"index", "name", "type", "kind", 
 // it comes from and under which licence.
 const std::vector<std::string> kCsvWorldHeadings = {"source", "id", "license", "commercial_use", "attribution"};
 std::vector<std::string> csv_world_fields(const Record& r) {
-  return {r.source_key, r.world_id, record_license(r), r.commercial_use ? "yes" : "no", record_attribution(r)};
+  return {r.source_key, r.id, record_license(r), r.commercial_use ? "yes" : "no", record_attribution(r)};
 }
 std::vector<std::string> csv_headings(const Catalog& c) {
   std::vector<std::string> headings = kCsvHeadings;
@@ -103,35 +104,20 @@ std::vector<std::string> csv_row(const Catalog& c, const Record& r) {
   return fields;
 }
 
-// A record's source, its identifier there and its licence, as the lists and
-// the import write them.
-void add_source(json& j, const Record& r) {
-  j["source"] = r.source_key;
-  j["id"] = r.world_id.empty() ? json(nullptr) : json(r.world_id);
-  j["license"] = {{"name", record_license(r)},
-                  {"url", r.license_url.empty() ? json(nullptr) : json(r.license_url)},
-                  {"commercial_use", r.commercial_use},
-                  {"attribution", record_attribution(r)}};
-}
-
+// The station object of a record, and what the lists add to it: its index
+// (the command line's short form), whether it is a reference or subordinate
+// record, its constituents, its reference's index, and the database's own
+// name of its chart datum.
 json json_record(const Catalog& c, const Record& r) {
-  json j;
+  json j = station_object(catalog::record_details(c, r));
   j["index"] = r.index;
-  j["name"] = r.name;
   j["type"] = type_word(r);
-  j["kind"] = catalog::kind_name(r.kind);
-  j["latitude"] = r.has_position ? json(r.latitude) : json(nullptr);
-  j["longitude"] = r.has_position ? json(r.longitude) : json(nullptr);
-  j["units"] = r.level_units;
-  j["time_zone"] = r.time_zone;
   j["constituents"] = r.constants.size();
-  j["reference"] = r.reference >= 0 ? json{{"index", r.reference}, {"name", c.record(r.reference).name}} : json(nullptr);
-  add_source(j, r);
-  if (!r.chart_datum.empty()) j["chart_datum"] = r.chart_datum;
-  if (!r.datums.empty()) {
-    j["datums"] = json::object();
-    for (const auto& [name, value] : r.datums) j["datums"][name] = rounded(value, 3);
+  if (r.reference >= 0) {
+    if (j["reference"].is_null()) j["reference"] = {{"id", c.record(r.reference).id}, {"name", c.record(r.reference).name}};
+    j["reference"]["index"] = r.reference;
   }
+  if (!r.chart_datum.empty()) j["chart_datum"] = r.chart_datum;
   return j;
 }
 
@@ -160,7 +146,7 @@ std::vector<std::string> text_cells(const Catalog& c, const Record& r) {
   if (c.has_world_records()) {
     std::string license = record_license(r);
     if (license.empty()) license = "-";
-    if (!r.commercial_use) license += " (non-commercial)";
+    if (!r.commercial_use) license += " (" + std::string(catalog::kNonCommercialNote) + ")";
     cells.push_back(r.source_key);
     cells.push_back(license);
   }
@@ -193,8 +179,8 @@ std::string import_hint(const Catalog& c, const Record& r, catalog::ImportError:
 
 }  // namespace
 
-std::string record_license(const Record& r) { return r.world_id.empty() ? r.restriction : r.license; }
-std::string record_attribution(const Record& r) { return r.world_id.empty() ? r.source : r.attribution; }
+std::string record_license(const Record& r) { return catalog::license_of(r).name; }
+std::string record_attribution(const Record& r) { return catalog::license_of(r).attribution; }
 
 fs::path world_database() {
   std::error_code ec;
@@ -291,7 +277,7 @@ std::string nearby_output(const Catalog& c, std::span<const catalog::Nearby> nea
   return text_table(columns, rows);
 }
 
-std::string import_output(const Catalog&, const Record& r, const catalog::ImportResult& result, Format format) {
+std::string import_output(const Catalog& c, const Record& r, const catalog::ImportResult& result, Format format) {
   const catalog::Conversion& conv = result.conversion;
   const Station& st = conv.station;
   const std::string file = result.station_file.lexically_normal().string();
@@ -332,7 +318,8 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
                               {"largest_minutes", rounded(check->largest_minutes, 2)},
                               {"largest_height", rounded(check->largest_height, 3)}};
       }
-      add_source(j, r);
+      const json station = station_object(catalog::record_details(c, r));
+      for (const char* field : {"id", "source", "license"}) j[field] = station[field];
       return json_document(j);
     }
     default: break;  // the table
@@ -344,7 +331,7 @@ std::string import_output(const Catalog&, const Record& r, const catalog::Import
          " constituents\n";
   out += result.listed ? "Added it to " + list + "\n" : "Already listed in " + list + "\n";
   if (!r.world_id.empty()) {
-    out += "Source: #" + r.world_id + ", " + r.license + (r.commercial_use ? "" : " (non-commercial use only)") + "\n";
+    out += "Source: #" + r.world_id + ", " + catalog::license_text(catalog::license_of(r)) + "\n";
     if (!r.attribution.empty()) out += "Attribution: " + r.attribution + "\n";
   }
   for (const std::string& remark : conv.remarks) out += "Note: " + remark + "\n";

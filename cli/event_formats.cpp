@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 
+#include "catalog/station_id.h"
 #include "console/screen.h"
 #include "cli/formats.h"
 #include "cli/csv_json.h"
@@ -144,23 +144,14 @@ std::string ics_calendar(const std::vector<IcsStation>& stations, long long stam
     const std::string source = "Predicted by KORVEL from the harmonic constants of " + job.file +
                                (notes.empty() ? std::string() : " (" + notes + ")") +
                                ". Not for navigation.";
-    // The ordinal of each event among the events of its kind on its date.
-    std::map<std::string, int> ordinals;
+    const std::string id = job.details.id.empty() ? catalog::file_station_id(job.file) : job.details.id;
     for (const Row& r : *s.rows) {
       // A year of five digits is no iCalendar date.
       if (r.instant >= last_instant()) continue;
       const long long offset = job.clock.offset_at(r.instant);
       const std::string iso = iso_time(r.instant, offset, job.start.CAL);
-      std::string date;
-      for (const char c : iso.substr(0, 10))
-        if (c != '-') date += c;
-      const std::string key = std::string(kind_name(r.kind)) + "-" + date;
-      const int ordinal = ++ordinals[key];
-      std::string file = job.file;
-      for (char& c : file)
-        if (c == ' ' || c == '@') c = '_';
       out += ics_line("BEGIN:VEVENT");
-      out += ics_line("UID:" + ics_text(file + "-" + key + "-" + std::to_string(ordinal)) + "@korvel");
+      out += ics_line("UID:" + ics_text(catalog::event_uid(id, kind_name(r.kind), r.instant)));
       out += ics_line("DTSTAMP:" + dtstamp);
       out += ics_line("DTSTART:" + ics_utc(r.instant));
       out += ics_line("SUMMARY:" + ics_text(event_words(r, st, 1)));

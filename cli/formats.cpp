@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "cli/station_object.h"
 #include "console/screen.h"
 #include "picture/picture.h"
 #include "stationfile/stationfile.h"
@@ -44,53 +45,39 @@ std::string shown_name(const Job& job) {
   return job.details.name.empty() ? station_name(job.station) : job.details.name;
 }
 
+// The station object, and what a report adds to it: the station file and
+// its path (the command line's only; the server leaves the path out), the
+// zone's standard time, the reference level, the notes, a subordinate's
+// offsets.
 json station_json(const Job& job, const Station& st) {
-  const catalog::StationDetails& d = job.details;
-  json j;
-  j["name"] = shown_name(job);
+  catalog::StationDetails d = report_details(job);
+  if (d.name.empty()) d.name = shown_name(job);
+  json j = cli::station_object(d);
   if (!d.key.empty()) j["key"] = d.key;
   j["file"] = d.key.empty() ? json(job.file) : json(nullptr);
-  j["path"] = d.key.empty() ? json(job.path) : json(nullptr);
-  const std::optional<sf::Position> position = sf::name_line_position(st.STANAME);
-  j["latitude"] = position ? json(rounded(position->latitude, 5)) : json(nullptr);
-  j["longitude"] = position ? json(rounded(position->longitude, 5)) : json(nullptr);
-  j["kind"] = station_kind(st);
-  j["units"] = units_of(st);
+  if (d.key.empty() && !job.path.empty()) j["path"] = job.path;
   const long long standard = std::llround(-st.TZONE * 3600);
-  j["time_zone"] = {{"hours_west", st.TZONE},
-                    {"utc_offset", iso_offset(standard)},
-                    {"name", d.time_zone.empty() ? json(nullptr) : json(d.time_zone)},
-                    {"source", d.zone_source.empty() ? json("record") : json(d.zone_source)}};
-  if (!d.zone_words.empty()) j["time_zone"]["inferred"] = d.zone_words;
+  j["time_zone"]["hours_west"] = st.TZONE;
+  j["time_zone"]["utc_offset"] = iso_offset(standard);
   if (st.KTIDTYP == 0) {
-    j["datum"] = d.datum.empty() ? json(nullptr) : json(d.datum);
     j["reference_level"] = {{"zero", d.datum.empty() ? "datum of the station's constants (see notes)" : d.datum},
                             {"mean_level", rounded(st.Z0, 4)}};
-    json datums = json::array();
-    for (const catalog::Datum& datum : d.datums) datums.push_back({{"name", datum.name}, {"height", rounded(datum.height, 4)}});
-    j["datums"] = datums;
   } else {
     j["reference_level"] = {{"zero", "slack water; flood positive, ebb negative"}, {"mean_flow", rounded(st.Z0, 4)}};
-    j["flood_direction"] = d.flood_direction ? json(*d.flood_direction) : json(nullptr);
-    j["ebb_direction"] = d.ebb_direction ? json(*d.ebb_direction) : json(nullptr);
   }
   j["notes"] = con::cp437_string_to_utf8(st.STANOTES);
-  if (!d.station_id.empty()) j["station_id"] = d.station_id;
-  if (!d.source.empty()) j["source"] = d.source;
-  if (!d.licence.empty()) j["licence"] = d.licence;
-  if (!d.attribution.empty()) j["attribution"] = d.attribution;
+  if (!d.source.empty()) j["source_name"] = d.source;
   if (d.offsets) {
     const catalog::SubordinateOffsets& o = *d.offsets;
     const auto minutes = [](const std::optional<double>& m) { return m ? json(*m) : json(nullptr); };
-    j["subordinate"] = {{"reference", {{"key", d.reference_key}, {"name", d.reference_name}}},
-                        {"high_minutes", o.high_minutes},
-                        {"low_minutes", o.low_minutes},
-                        {"slack_flood_minutes", minutes(o.slack_flood_minutes)},
-                        {"slack_ebb_minutes", minutes(o.slack_ebb_minutes)},
-                        {"high_ratio", rounded(o.high_ratio, 4)},
-                        {"low_ratio", rounded(o.low_ratio, 4)},
-                        {"high_add", rounded(o.high_add, 4)},
-                        {"low_add", rounded(o.low_add, 4)}};
+    j["offsets"] = {{"high_minutes", o.high_minutes},
+                    {"low_minutes", o.low_minutes},
+                    {"slack_flood_minutes", minutes(o.slack_flood_minutes)},
+                    {"slack_ebb_minutes", minutes(o.slack_ebb_minutes)},
+                    {"high_ratio", rounded(o.high_ratio, 4)},
+                    {"low_ratio", rounded(o.low_ratio, 4)},
+                    {"high_add", rounded(o.high_add, 4)},
+                    {"low_add", rounded(o.low_add, 4)}};
   }
   return j;
 }

@@ -338,8 +338,11 @@ void apply_datum(Job& job, const std::string& name) {
   std::string names;
   for (const catalog::Datum& d : job.details.datums) {
     if (CLI::detail::to_lower(d.name) == CLI::detail::to_lower(name)) {
-      job.station.Z0 -= d.height;
+      // The heights, and the datums' own, above this datum.
+      const double height = d.height;
+      job.station.Z0 -= height;
       job.details.datum = d.name;
+      for (catalog::Datum& other : job.details.datums) other.height -= height;
       return;
     }
     names += (names.empty() ? "" : ", ") + d.name;

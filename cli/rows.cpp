@@ -266,18 +266,20 @@ Station report_station(const Job& job) {
   return st;
 }
 
-std::string units_of(const Station& st) {
-  if (st.KTIDTYP != 0) return "kn";
-  return st.UNITS == "METRIC" ? "m" : "ft";
+catalog::StationDetails report_details(const Job& job) {
+  catalog::StationDetails d = job.details;
+  const Station shown = report_station(job);
+  if (shown.UNITS != job.station.UNITS && shown.KTIDTYP == 0) {
+    const double factor = shown.UNITS == "METRIC" ? kMetresPerFoot : 1 / kMetresPerFoot;
+    for (catalog::Datum& datum : d.datums) datum.height *= factor;
+  }
+  d.units = units_of(shown);
+  return d;
 }
 
-std::string station_kind(const Station& st) {
-  switch (st.KTIDTYP) {
-    case 0: return "tide";
-    case 2: return "hydraulic current";
-    default: return "current";
-  }
-}
+std::string units_of(const Station& st) { return catalog::station_units(st); }
+
+std::string station_kind(const Station& st) { return catalog::station_kind(st); }
 
 double range_end(const Job& job) { return job.clock.instant_of_frame(range_end_frame(job)); }
 

@@ -10,6 +10,7 @@
 #include "base/format.h"
 #include "base/installed_data.h"
 #include "base/places.h"
+#include "catalog/station_id.h"
 #include "console/screen.h"
 #include "stationfile/dosfiles.h"
 #include "stationfile/stationfile.h"
@@ -219,6 +220,11 @@ LoadedStation load(const StationFile& found) {
   // The missing field read as 0 is not the file's zone: the reports tell
   // the file's times in the zone found for it.
   if (loaded.details.standard_hours) loaded.station.TZONE = *loaded.details.standard_hours;
+  loaded.details.id = catalog::file_station_id(found.path);
+  // The bundled stations are made from NOAA's public harmonic constants.
+  std::error_code ec;
+  if (fs::equivalent(found.path.parent_path().empty() ? fs::path(".") : found.path.parent_path(), stations_folder(), ec))
+    loaded.details.license = {"Public domain", "", "NOAA harmonic constants", true};
   return loaded;
 }
 

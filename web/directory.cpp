@@ -8,6 +8,7 @@
 #include "catalog/places.h"
 #include "catalog/ranking.h"
 #include "catalog/record_station.h"
+#include "catalog/station_id.h"
 #include "catalog/station_import.h"
 #include "cli/catalog_commands.h"
 #include "catalog/text.h"
@@ -21,17 +22,6 @@ namespace web {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string short_units(const std::string& level_units) {
-  if (level_units == "feet") return "ft";
-  if (level_units == "meters") return "m";
-  return "kn";
-}
 
 void add_fnv(std::uint64_t& h, std::string_view text) {
   for (const char c : text) {
@@ -69,9 +59,9 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
     }
     const Station& st = loaded->station;
     loaded->file = path.filename().string();
-    loaded->path = path.string();
+    loaded->path.clear();  // the server writes no path of its files
     Listing l;
-    l.id = lower(path.stem().string());
+    l.id = loaded->details.id;
     l.name = loaded->details.name.empty() ? reports::station_name(st) : loaded->details.name;
     l.kind = reports::station_kind(st);
     l.units = reports::units_of(st);
@@ -83,7 +73,8 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
     l.source = "bundled station file " + loaded->file + " (NOAA harmonic constants)";
     l.source_name = "NOAA, bundled file " + loaded->file;
     l.place = catalog::place_names().of_name(l.name).text();
-    l.licence = "public domain (NOAA)";
+    l.licence = catalog::license_text(loaded->details.license);
+    l.details = loaded->details;
     l.file = path;
     d->loaded_[static_cast<int>(d->listings_.size())] = loaded;
     d->listings_.push_back(std::move(l));
@@ -95,10 +86,11 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
       if (r.kind == catalog::Kind::Unknown || (!r.subordinate && r.constants.empty())) continue;
       if ((r.subordinate && r.reference < 0) || r.shadowed_by >= 0) continue;  // shadowed: the TCD record serves
       Listing l;
-      l.id = (r.world_id.empty() ? "tcd-" : "world-") + std::to_string(r.index);
+      l.details = catalog::record_details(*d->harmonics_, r);
+      l.id = r.id;
       l.name = r.name;
       l.kind = std::string(catalog::kind_name(r.kind));
-      l.units = short_units(r.level_units);
+      l.units = l.details.units;
       if (r.has_position) {
         l.latitude = r.latitude;
         l.longitude = r.longitude;
@@ -113,7 +105,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
                                          : con::upper(r.source_key);
       if (!r.station_id.empty()) l.source_name += " " + r.station_id;
       l.place = catalog::place_names().of(r).text();
-      const std::string licence = cli::record_license(r);
+      const std::string licence = catalog::license_text(l.details.license);
       l.licence = licence.empty() ? "see the database's notes" : licence;
       l.record = r.index;
       d->listings_.push_back(std::move(l));
@@ -126,7 +118,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
   std::uint64_t h = 14695981039346656037ull;
   for (size_t i = 0; i < d->listings_.size(); ++i) {
     const Listing& l = d->listings_[i];
-    d->by_id_[l.id] = static_cast<int>(i);
+    d->by_id_[catalog::id_key(l.id)] = static_cast<int>(i);
     catalog::Record r;
     r.index = static_cast<int>(i);
     r.name = l.name;
@@ -148,7 +140,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
 }
 
 const Listing* Directory::find(std::string_view id) const {
-  const auto it = by_id_.find(std::string(id));
+  const auto it = by_id_.find(catalog::id_key(id));
   return it == by_id_.end() ? nullptr : &listings_[static_cast<size_t>(it->second)];
 }
 
@@ -158,6 +150,14 @@ std::vector<int> Directory::find_by_name(std::string_view words) const {
 
 std::vector<std::string> Directory::nearest_names(std::string_view words) const {
   return catalog::nearest_names(search_, words);
+}
+
+std::pair<const Listing*, size_t> Directory::find_in_path(const std::vector<std::string>& segments, size_t at) const {
+  if (at + 1 < segments.size())
+    if (const Listing* l = find(segments[at] + "/" + segments[at + 1])) return {l, 2};
+  if (at < segments.size())
+    if (const Listing* l = find(segments[at])) return {l, 1};
+  return {nullptr, 0};
 }
 
 std::vector<catalog::Nearby> Directory::nearest(double latitude, double longitude, int count) const {
@@ -176,7 +176,7 @@ std::shared_ptr<const LoadedStation> Directory::station(const Listing& listing) 
   loaded->station = std::move(made.station);
   loaded->details = std::move(made.details);
   loaded->file = loaded->details.name;
-  loaded->path = loaded->details.key;
+  loaded->path = loaded->details.key;  // a record's key; the server writes no path of its files
   std::lock_guard<std::mutex> lock(mutex_);
   return loaded_.emplace(index, std::move(loaded)).first->second;
 }

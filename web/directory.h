@@ -1,7 +1,7 @@
 // The stations the server offers: the bundled station files and the
 // records of the catalogue (the harmonics database and the world
-// catalogue), each under a short id that stays the same from run to run
-// ("boston", "tcd-38", "world-2100"), searchable by name
+// catalogue), each under its stable id (catalog/station_id.h: "boston",
+// "tcd/8443970", "ticon/brest-822-fra-uhslc_fd"), searchable by name
 // and by position with the catalogue's own search, and read into a station
 // on first use (then kept).
 #pragma once
@@ -34,7 +34,8 @@ struct Listing {
   std::string source;      // where its constants come from
   std::string source_name;  // the same in a few words ("TICON brest-822-fra-uhslc_fd"), for the map
   std::string place;       // its region and country ("Brittany, France"), or empty
-  std::string licence;
+  std::string licence;     // its licence as shown (catalog::license_text)
+  catalog::StationDetails details;  // as a report's station object gives them
   std::filesystem::path file;  // a bundled station file, or empty
   int record = -1;             // its record in the harmonics database, or -1
 };
@@ -59,7 +60,12 @@ class Directory {
                                          std::shared_ptr<const catalog::Catalog> harmonics);
 
   const std::vector<Listing>& listings() const { return listings_; }
+  // The station of an id, letter case free.
   const Listing* find(std::string_view id) const;
+  // The station a path names from its segment at: a file's id is one
+  // segment, a record's id two ("tcd", "8443970") or one holding the slash.
+  // The listing (null when none) and how many segments its id took.
+  std::pair<const Listing*, size_t> find_in_path(const std::vector<std::string>& segments, size_t at) const;
 
   // The stations whose names hold every word, best fit first (as --find
   // ranks them), and the names offered when none does.

@@ -14,6 +14,7 @@
 #include "cli/rows.h"
 #include "cli/catalog_commands.h"
 #include "cli/csv_json.h"
+#include "cli/station_object.h"
 #include "web/html.h"
 #include "web/map.h"
 #include "web/parameters.h"
@@ -124,19 +125,11 @@ int count_param(const Target& t, int fallback) {
   return static_cast<int>(v);
 }
 
+// A station as the API lists it: the station object, its page and its
+// reports.
 json listing_json(const Listing& l) {
-  json j;
-  j["id"] = l.id;
-  j["name"] = l.name;
-  j["kind"] = l.kind;
-  j["units"] = l.units;
-  j["latitude"] = l.latitude ? json(cli::rounded(*l.latitude, 5)) : json(nullptr);
-  j["longitude"] = l.longitude ? json(cli::rounded(*l.longitude, 5)) : json(nullptr);
-  j["time_zone"] = l.time_zone.empty() ? json(nullptr) : json(l.time_zone);
-  j["subordinate"] = l.subordinate;
+  json j = cli::station_object(l.details);
   j["place"] = l.place.empty() ? json(nullptr) : json(l.place);
-  j["source"] = l.source;
-  j["licence"] = l.licence;
   j["page"] = "/station/" + l.id;
   j["api"] = "/api/stations/" + l.id;
   return j;
@@ -493,16 +486,12 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
           return cors(cached(json_answer(200, json{{"count", list.size()}, {"stations", list}}),
                              "\"" + directory_.version() + (kind ? "-" + *kind : std::string()) + "\"", started_, 300));
         }
-        const Listing* l = directory_.find(s[2]);
+        const auto [l, id_segments] = directory_.find_in_path(s, 2);
         if (!l) throw RequestError(404, "no station " + s[2]);
-        if (s.size() == 3) {
+        const size_t after = 2 + id_segments;  // the segment after the station's id
+        if (s.size() == after) {
           json j = listing_json(*l);
           const auto loaded = directory_.station(*l);
-          j["datum"] = datum_text(*loaded, l->units);
-          json datums = json::array();
-          for (const catalog::Datum& d : loaded->details.datums)
-            datums.push_back({{"name", d.name}, {"height", cli::rounded(d.height, 3)}});
-          j["datums"] = datums;
           j["file"] = loaded->file;
           j["reports"] = {{"extremes", j["api"].get<std::string>() + "/extremes"},
                           {"hourly", j["api"].get<std::string>() + "/hourly"},
@@ -512,10 +501,10 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
                           {"plot", j["api"].get<std::string>() + "/plot.svg"}};
           return cors(json_answer(200, j));
         }
-        if (s.size() == 4) {
-          const std::optional<ReportPath> rp = report_path(s[3]);
+        if (s.size() == after + 1) {
+          const std::optional<ReportPath> rp = report_path(s[after]);
           if (!rp)
-            throw RequestError(404, "no report " + s[3] + " (extremes, hourly, at, now, events; .json or .csv; events.ics; plot.svg)");
+            throw RequestError(404, "no report " + s[after] + " (extremes, hourly, at, now, events; .json or .csv; events.ics; plot.svg)");
           const auto loaded = directory_.station(*l);
           const reports::Job job = rp->report == Report::Now ? now_job(*loaded, t) : report_job(rp->report, *loaded, t);
           const auto make = [&] {
@@ -613,9 +602,9 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       body += "</ol><p><a href=\"/\">Search again</a></p>";
       return html_answer(200, title, body);
     }
-    if (s.size() == 2 && s[0] == "station") {
-      const Listing* l = directory_.find(s[1]);
-      if (!l) return error_page(404, "no station " + s[1]);
+    if ((s.size() == 2 || s.size() == 3) && s[0] == "station") {
+      const Listing* l = directory_.find_in_path(s, 1).first;
+      if (!l || directory_.find_in_path(s, 1).second + 1 != s.size()) return error_page(404, "no station " + s[1]);
       const auto loaded = directory_.station(*l);
       reports::Job week;
       try {
@@ -702,7 +691,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       body += "<section id=\"curve\"><h2>The curve</h2><div class=\"curve\">" + svg + "</div></section>";
 
       // The same as data, and another range.
-      const std::string api_base = "/api/stations/" + percent_encode(l->id);
+      const std::string api_base = "/api/stations/" + l->id;
       const std::string q = query_with(t, {});
       body += "<section id=\"downloads\"><h2>The same as data</h2><ul class=\"links\">"
               "<li><a id=\"csv\" href=\"" + html_escape(api_base + "/extremes.csv" + q) + "\">CSV</a></li>"

@@ -172,7 +172,7 @@ TEST_F(WorldCatalogTest, CountsEqualThoseOfThePinnedPackage) {
 TEST_F(WorldCatalogTest, RecordsCarryUnitsSourceLicenceAndDatums) {
   const catalog::Catalog& w = world();
   ASSERT_EQ(w.records().size(), counts()["stations"].get<size_t>());
-  const int brest = w.find_world_id("ticon/brest-822-fra-uhslc_fd");
+  const int brest = w.find_id("ticon/brest-822-fra-uhslc_fd");
   ASSERT_GE(brest, 0);
   const catalog::Record& r = w.record(brest);
   EXPECT_EQ(r.name, "Brest");
@@ -204,11 +204,11 @@ TEST_F(WorldCatalogTest, RecordsCarryUnitsSourceLicenceAndDatums) {
   ASSERT_NE(non_commercial, w.records().end());
   EXPECT_EQ(non_commercial->license, "CC BY-NC 4.0");
   EXPECT_EQ(non_commercial->restriction, "non-commercial use only");
-  const catalog::Record& current = w.record(w.find_world_id("noaa/ACT1616"));
+  const catalog::Record& current = w.record(w.find_id("noaa/ACT1616"));
   EXPECT_EQ(current.level_units, "knots");
   EXPECT_EQ(current.flood_direction, 37);
   EXPECT_EQ(current.ebb_direction, 217);
-  const catalog::Record& sub = w.record(w.find_world_id("noaa/1610367"));
+  const catalog::Record& sub = w.record(w.find_id("noaa/1610367"));
   EXPECT_TRUE(sub.subordinate);
   ASSERT_GE(sub.reference, 0);
   EXPECT_EQ(w.record(sub.reference).world_id, "noaa/1612340");
@@ -234,7 +234,7 @@ TEST_F(WorldCatalogTest, NearBrestListsBrestFirstWithSourceAndLicence) {
   EXPECT_EQ(j[0]["license"]["name"], "CC BY 4.0");
   EXPECT_EQ(j[0]["license"]["commercial_use"], true);
   EXPECT_NE(j[0]["license"]["attribution"].get<std::string>().find("https://doi.org/10.17882/109129"), std::string::npos);
-  EXPECT_DOUBLE_EQ(j[0]["datums"]["LAT"].get<double>(), 0);
+  EXPECT_EQ(j[0]["datums"][0], (nlohmann::json{{"name", "LAT"}, {"value", 0.0}, {"source", "database"}}));
   EXPECT_EQ(catalog_tests::files_in(folder.path()), std::vector<std::string>{});
 }
 
@@ -270,7 +270,7 @@ TEST_F(WorldCatalogTest, ANoaaStationInBothIsListedOnceFromTheTcdFileAndReachabl
 
   const catalog_tests::Run unknown = catalog_tests::run_korvel("--import '#noaa/0000000'", folder.path());
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_NE(unknown.err.find("no world station #noaa/0000000"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("no station #noaa/0000000"), std::string::npos) << unknown.err;
 }
 
 TEST_F(WorldCatalogTest, ImportsAreInMetresUnlessFeetAndCarryTheirLicence) {
@@ -346,8 +346,9 @@ TEST_F(WorldCatalogTest, ReportsOfWorldStationsCarryLicenceOffsetsAndUnits) {
       catalog_tests::run_korvel("'#ticon/brest-822-fra-uhslc_fd' --highs-lows --format json" + range, folder.path());
   ASSERT_EQ(json.status, 0) << json.err;
   const nlohmann::json station = nlohmann::json::parse(json.out)[0]["station"];
-  EXPECT_EQ(station["licence"], "CC BY 4.0");
-  EXPECT_NE(station["attribution"].get<std::string>().find("TICON-4"), std::string::npos);
+  EXPECT_EQ(station["id"], "ticon/brest-822-fra-uhslc_fd");
+  EXPECT_EQ(station["license"]["name"], "CC BY 4.0");
+  EXPECT_NE(station["license"]["attribution"].get<std::string>().find("TICON-4"), std::string::npos);
   EXPECT_EQ(station["units"], "m");
   EXPECT_EQ(station["datum"], "LAT");
   const catalog_tests::Run metres =
@@ -371,7 +372,10 @@ TEST_F(WorldCatalogTest, ReportsOfWorldStationsCarryLicenceOffsetsAndUnits) {
   // A non-commercial licence says so.
   const catalog_tests::Run nc = catalog_tests::run_korvel("'Morlaix Vigicrues' --now --format json", folder.path());
   ASSERT_EQ(nc.status, 0) << nc.err;
-  EXPECT_EQ(nlohmann::json::parse(nc.out)[0]["station"]["licence"], "CC BY-NC 4.0 (non-commercial use only)");
+  const nlohmann::json nc_license = nlohmann::json::parse(nc.out)[0]["station"]["license"];
+  EXPECT_EQ(nc_license["name"], "CC BY-NC 4.0");
+  EXPECT_EQ(nc_license["commercial_use"], false);
+  EXPECT_EQ(nc_license["note"], "non-commercial use only");
 
   // Subordinates, tide and current, with their differences from the file.
   struct Case {
@@ -382,8 +386,9 @@ TEST_F(WorldCatalogTest, ReportsOfWorldStationsCarryLicenceOffsetsAndUnits) {
                         Case{"#noaa/ACT0091", "#noaa/EPT0003@11", 0, 0, 1.2, 1.2}}) {
     const catalog_tests::Run sub = catalog_tests::run_korvel("'" + c.id + "' --highs-lows --format json" + range, folder.path());
     ASSERT_EQ(sub.status, 0) << c.id << ": " << sub.err;
-    const nlohmann::json s = nlohmann::json::parse(sub.out)[0]["station"]["subordinate"];
-    EXPECT_EQ(s["reference"]["key"], c.reference) << c.id;
+    const nlohmann::json sub_station = nlohmann::json::parse(sub.out)[0]["station"];
+    EXPECT_EQ(sub_station["reference"]["id"], c.reference.substr(1)) << c.id;
+    const nlohmann::json& s = sub_station["offsets"];
     EXPECT_DOUBLE_EQ(s["high_minutes"].get<double>(), c.high_minutes) << c.id;
     EXPECT_DOUBLE_EQ(s["low_minutes"].get<double>(), c.low_minutes) << c.id;
     EXPECT_NEAR(s["high_ratio"].get<double>(), c.high_ratio, 1e-6) << c.id;

@@ -81,7 +81,8 @@ TEST_F(CatalogueStationTest, SeveralStationsEachInTheirOwnZoneAndJsonAlwaysAnArr
   ASSERT_TRUE(j.is_array());
   ASSERT_EQ(j.size(), 3u);
   EXPECT_EQ(j[0]["station"]["name"], "Bar Harbor, Frenchman Bay, Maine");
-  EXPECT_EQ(j[0]["station"]["key"], "#38");
+  EXPECT_EQ(j[0]["station"]["key"], "#tcd/8413320");
+  EXPECT_EQ(j[0]["station"]["id"], "tcd/8413320");
   EXPECT_EQ(j[0]["station"]["time_zone"]["name"], "America/New_York");
   EXPECT_EQ(j[0]["station"]["datum"], "MLLW");
   EXPECT_EQ(j[0]["rows"][0]["time"], "2027-07-04T12:00:00-04:00");
@@ -118,7 +119,7 @@ TEST_F(CatalogueStationTest, DatumMovesEveryHeightByItsOffsetAndNothingElse) {
   const nlohmann::json msl = nlohmann::json::parse(korvel(args + " --datum msl").out)[0];
   double z0 = 0;
   for (const auto& d : mllw["station"]["datums"])
-    if (d["name"] == "MSL") z0 = d["height"].get<double>();
+    if (d["name"] == "MSL") z0 = d["value"].get<double>();
   EXPECT_GT(z0, 5);
   EXPECT_EQ(msl["station"]["datum"], "MSL");
   ASSERT_EQ(mllw["rows"].size(), msl["rows"].size());
@@ -142,7 +143,7 @@ TEST_F(CatalogueStationTest, NamesThatFitSeveralOrNoneAreFailuresWithTheirReason
   };
   const Case cases[] = {
       {"narrows --now", "\"narrows\" fits "},
-      {"narrows --now", "korvel:   #8  Wrangell Narrows"},
+      {"narrows --now", "korvel:   #tcd/SEA0103_8  Wrangell Narrows"},
       {"zzyzx --now", "zzyzx: neither a station file"},
       {"'#99999' --now", "there is no record #99999"},
       {"NOSUCH.TD4 --now", "NOSUCH.TD4: no such station file"},

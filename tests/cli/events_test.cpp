@@ -337,21 +337,26 @@ TEST_F(EventsTest, ICalendarIsReadByAnIndependentParserAndOverlappingRangesShare
     ics_times.insert(std::to_string(instant_of(parse_iso(time.substr(0, 19) + "+00:00"))));
   EXPECT_EQ(csv_times, ics_times);
   // Events of 2 and 3 January (the station's standard time) are in both,
-  // under the same UIDs at the same times; the others are each in one.
+  // under the same UIDs (the station, the kind, the UTC minute) at the same
+  // times; the others are each in one. The two ranges may tell an event a
+  // second or two apart (the engine's tables are renewed from each range's
+  // start): one a minute boundary splits is the same event under the UID of
+  // its minute in each.
   size_t shared = 0;
+  const long long jan2 = instant_of(parse_iso("2027-01-02T00:00:00-05:00"));
   for (const auto& [uid, time] : uids["a.ics"]) {
-    const bool overlap = uids["b.ics"].count(uid) > 0;
-    if (overlap) {
-      // The same event; its time within a second or two (the engine's
-      // tables are renewed every 30 days from the range's start).
-      EXPECT_LE(std::llabs(instant_of(parse_iso(uids["b.ics"][uid].substr(0, 19) + "+00:00")) -
-                           instant_of(parse_iso(time.substr(0, 19) + "+00:00"))),
-                2)
-          << uid;
-      ++shared;
-    }
     const long long t = instant_of(parse_iso(time.substr(0, 19) + "+00:00"));
-    const long long jan2 = instant_of(parse_iso("2027-01-02T00:00:00-05:00"));
+    const std::string kind = uid.substr(0, uid.rfind('/'));
+    bool overlap = false;
+    for (const auto& [other_uid, other_time] : uids["b.ics"]) {
+      const long long u = instant_of(parse_iso(other_time.substr(0, 19) + "+00:00"));
+      if (other_uid.substr(0, other_uid.rfind('/')) != kind || std::llabs(u - t) > 2) continue;
+      overlap = true;
+      if (u / 60 == t / 60) {
+        EXPECT_EQ(other_uid, uid) << time;
+      }
+    }
+    if (overlap) ++shared;
     EXPECT_EQ(overlap, t >= jan2) << uid << " " << time;
   }
   EXPECT_GT(shared, 20u);

@@ -114,8 +114,9 @@ TEST_F(SubordinateRecordTest, ValuesBetweenExtremesAreInterpolatedAndMarked) {
   const Output run = korvel("'#2168' --hourly --from 2027-01-01 --to 2027-01-02 --utc --format json");
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json j = nlohmann::json::parse(run.out).at(0);
-  EXPECT_EQ(j["station"]["subordinate"]["reference"]["key"], "#74");
-  EXPECT_EQ(j["station"]["subordinate"]["high_ratio"], 0.26);
+  EXPECT_EQ(j["station"]["subordinate"], true);
+  EXPECT_EQ(j["station"]["reference"]["id"], "tcd/8443970");
+  EXPECT_EQ(j["station"]["offsets"]["high_ratio"], 0.26);
   EXPECT_EQ(j["station"]["datum"], "MLLW") << "its reference's";
   const std::vector<Event> extremes = predicted("#2168", "2027-01-02");
   ASSERT_EQ(j["rows"].size(), 48u);
@@ -150,7 +151,7 @@ TEST_F(SubordinateRecordTest, ReportsThatNeedConstantsAreRefusedWithTheWayOut) {
   }
   const Output now = korvel("'#4806' --now", "KORVEL_NOW=2027-01-01T12:00:00Z");
   EXPECT_EQ(now.status, 0) << now.err;
-  EXPECT_EQ(now.out.rfind("The Tee, 0.4 mile southwest of, Cooper River, Charleston Harbor, South Carolina Current (#4806)\n", 0),
+  EXPECT_EQ(now.out.rfind("The Tee, 0.4 mile southwest of, Cooper River, Charleston Harbor, South Carolina Current (#tcd/ACT6876_1-sub)\n", 0),
             0u)
       << now.out;
 }

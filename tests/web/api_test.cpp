@@ -94,25 +94,27 @@ TEST_F(ApiTest, ReportsOfABundledStationAreTheCommandLinesRows) {
 
 TEST_F(ApiTest, ReportsOfCatalogueStationsAreThoseOfTheCommandLineInTheirOwnZone) {
   // Bar Harbor (#38), a subordinate station of the harmonics database, and
-  // a station of the world catalogue: the server names them as the command
-  // line does, and tells their times in their zones.
-  const json bar_harbor = api("/api/stations/tcd-38");
+  // a station of the world catalogue: the server names them by the ids of
+  // the command line, and tells their times in their zones.
+  const json bar_harbor = api("/api/stations/tcd/8413320");
+  EXPECT_EQ(bar_harbor["id"], "tcd/8413320");
   EXPECT_EQ(bar_harbor["name"], "Bar Harbor, Frenchman Bay, Maine");
-  EXPECT_EQ(bar_harbor["time_zone"], "America/New_York");
+  EXPECT_EQ(bar_harbor["time_zone"]["name"], "America/New_York");
   const json subordinates = api("/api/stations?near=44.39N,68.20W&count=40");
   std::string subordinate, world;
   for (const json& st : subordinates["stations"]) {
     const std::string id = st["id"];
-    if (subordinate.empty() && id.starts_with("tcd-") && api("/api/stations/" + id)["subordinate"] == true) subordinate = id;
+    if (subordinate.empty() && id.starts_with("tcd/") && st["subordinate"] == true) subordinate = id;
   }
   // Brest is in the world catalogue only.
   const json brest = api("/api/stations?near=48.38N,4.49W&count=5&kind=tide");
   for (const json& st : brest["stations"])
-    if (world.empty() && st["id"].get<std::string>().starts_with("world-")) world = st["id"];
+    if (world.empty() && st["source"] != "tcd") world = st["id"];
   ASSERT_FALSE(subordinate.empty());
   ASSERT_FALSE(world.empty());
-  for (const std::string& id : {std::string("tcd-38"), subordinate, world}) {
-    const std::string key = "'#" + id.substr(id.find('-') + 1) + "'";
+  EXPECT_EQ(world, "ticon/brest-822-fra-uhslc_fd");
+  for (const std::string& id : {std::string("tcd/8413320"), subordinate, world}) {
+    const std::string key = "'#" + id + "'";
     for (const std::string range : {"from=2027-01-01&to=2027-01-07", "from=2027-03-01&to=2027-03-31"}) {
       const json web = api("/api/stations/" + id + "/extremes?" + range);
       const std::string args = key + " --highs-lows --format json --from " + range.substr(5, 10) + " --to " + range.substr(19, 10);
@@ -142,12 +144,13 @@ TEST_F(ApiTest, StationSearchListsTheCataloguesRecords) {
   ASSERT_FALSE(cli.empty());
   ASSERT_EQ(web["count"], cli.size());
   for (size_t i = 0; i < cli.size(); ++i) {
-    const std::string id = web["stations"][i]["id"];
-    EXPECT_EQ(id.substr(id.find('-') + 1), std::to_string(cli[i]["index"].get<int>()));
-    EXPECT_EQ(web["stations"][i]["name"], cli[i]["name"]);
-    EXPECT_EQ(web["stations"][i]["latitude"], cli[i]["latitude"]);
-    EXPECT_EQ(web["stations"][i]["longitude"], cli[i]["longitude"]);
-    EXPECT_EQ(web["stations"][i]["kind"], cli[i]["kind"]);
+    // The one station object: the list's own fields (index, type,
+    // constituents, chart_datum; page and api) aside, the same.
+    json web_station = web["stations"][i], cli_station = cli[i];
+    for (const char* field : {"page", "api", "place"}) web_station.erase(field);
+    for (const char* field : {"index", "type", "constituents", "chart_datum"}) cli_station.erase(field);
+    if (cli_station["reference"].is_object()) cli_station["reference"].erase("index");
+    EXPECT_EQ(web_station, cli_station);
   }
   // Near a position: the catalogue's records, nearest first, with the
   // command line's distances, and the bundled file at its place.
@@ -174,7 +177,10 @@ TEST_F(ApiTest, AStationAndItsReportAddresses) {
   EXPECT_EQ(boston["name"], "BOSTON, BOSTON HARBOR, MASSACHUSETTS");
   EXPECT_EQ(boston["kind"], "tide");
   EXPECT_EQ(boston["units"], "ft");
-  EXPECT_NE(boston["datum"].get<std::string>().find("5.21"), std::string::npos);
+  EXPECT_EQ(boston["datum"], "MLLW");
+  EXPECT_EQ(boston["datums"][1]["name"], "MSL");
+  EXPECT_NEAR(boston["datums"][1]["value"].get<double>(), 5.21, 0.005);
+  EXPECT_EQ(boston["license"]["name"], "Public domain");
   for (const auto& [name, address] : boston["reports"].items()) {
     const HttpAnswer a = get(server->port(), address.get<std::string>());
     EXPECT_EQ(a.status, 200) << address;

@@ -256,9 +256,9 @@ TEST(ServeCommand, TheCatalogueGivenIsServed) {
   const std::string tcd = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
   const std::vector<std::pair<std::string, std::string>> env = {{"HFILE_PATH", "/no/such/folder"}};
   Server bundled({"--quiet", "--stations", KORVEL_STATIONS}, "127.0.0.1:0", env);
-  EXPECT_EQ(get(bundled.port(), "/api/stations/tcd-38").status, 404);
+  EXPECT_EQ(get(bundled.port(), "/api/stations/tcd/8413320").status, 404);
   Server named({"--quiet", "--catalog", tcd, "--stations", KORVEL_STATIONS}, "127.0.0.1:0", env);
-  EXPECT_EQ(get(named.port(), "/api/stations/tcd-38").status, 200) << named.log();
+  EXPECT_EQ(get(named.port(), "/api/stations/tcd/8413320").status, 200) << named.log();
   // A catalogue that is not there is a usage error.
   const std::string command = "'" + std::string(KORVEL_BINARY) + "' --serve 0 --catalog /no/such.tcd >/dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);

@@ -79,7 +79,7 @@ document.addEventListener("DOMContentLoaded", () => {
         });
         marker.stationId = p.id;
         marker.bindPopup(
-          "<p class=\"popup-name\"><a href=\"/station/" + encodeURIComponent(p.id) + "\">" + escape(p.name) + "</a></p>" +
+          "<p class=\"popup-name\"><a href=\"/station/" + p.id.split("/").map(encodeURIComponent).join("/") + "\">" + escape(p.name) + "</a></p>" +
           "<p>" + escape(p.kind) + (p.subordinate ? ", subordinate" : "") + "</p>" +
           "<p class=\"note\">" + escape(p.source) + "</p>");
         markers[kind].push(marker);
