@@ -220,14 +220,23 @@ TEST(ServerAddress, WithoutAnAddressItListensOnTheLoopbackOnly) {
 
 TEST(ServerStop, SigtermLetsTheRequestInFlightFinish) {
   Server server({"--stations", KORVEL_STATIONS});
-  // A request half sent, then SIGTERM, then the rest of it.
+  // A request half sent, then SIGTERM, then the rest of it; and another
+  // asking for the server's health, which says it is stopping.
   const int fd = connect_to(server.port());
+  const int health = connect_to(server.port());
   ASSERT_GE(fd, 0);
+  ASSERT_GE(health, 0);
   send_all(fd, "GET /api/stations/boston/extremes?from=2027-01-01&to=2027-01-01 HTTP/1.1\r\n");
+  send_all(health, "GET /healthz HTTP/1.1\r\n");
   std::this_thread::sleep_for(300ms);
   ::kill(server.pid(), SIGTERM);
   std::this_thread::sleep_for(300ms);
   send_all(fd, "Host: localhost\r\n\r\n");
+  send_all(health, "Host: localhost\r\n\r\n");
+  const HttpAnswer stopping = parse_answer(read_until_closed(health, 10s));
+  ::close(health);
+  EXPECT_EQ(stopping.status, 503);
+  EXPECT_NE(stopping.body.find("\"status\":\"stopping\""), std::string::npos) << stopping.body;
   const HttpAnswer a = parse_answer(read_until_closed(fd, 10s));
   ::close(fd);
   EXPECT_EQ(a.status, 200);
