@@ -255,7 +255,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     state_ = State::Idle;
     if (buffer_.size() > 0) return read_head();
     boost::system::error_code ec;
-    if (server_.stopping && socket_.available(ec) == 0) return close();
+    if (server_.stopping && socket_.available(ec) == 0) return close_now();
     arm(wait);
     socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](const boost::system::error_code&,
                                                                                std::size_t n) {
@@ -263,7 +263,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       // Bytes that came are a request begun, even when the stop or the
       // deadline came too (Asio may have read them before either).
       if (self->buffer_.size() > 0) return self->read_head();
-      self->close();
+      self->close_now();
     });
   }
 
@@ -461,6 +461,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_.reset();
     if (e || close_after_) return close();
     wait_for_request(server_.limits.idle_timeout);
+  }
+
+  // Closes an idle connection, whose last answer went out long ago or
+  // which had none: nothing is left for the client to read.
+  void close_now() {
+    state_ = State::Closing;
+    boost::system::error_code ec;
+    timer_.cancel();
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
   }
 
   // Closes the sending side, then reads and drops what the client still
