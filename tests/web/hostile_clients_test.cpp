@@ -32,6 +32,20 @@ size_t raise_descriptor_limit() {
   return r.rlim_cur;
 }
 
+// Memory the allocator holds beyond what the server uses: AddressSanitizer
+// keeps freed blocks in a quarantine of up to 256 MB before reusing them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kAllocatorSlack = 256LL << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long long kAllocatorSlack = 256LL << 20;
+#else
+constexpr long long kAllocatorSlack = 0;
+#endif
+#else
+constexpr long long kAllocatorSlack = 0;
+#endif
+
 // The value of a sample of /metrics ("korvel_cache_bytes"), -1 when absent.
 double metric(int port, const std::string& sample) {
   const HttpAnswer a = get(port, "/metrics");
@@ -177,7 +191,7 @@ TEST(HostileClients, DistinctTargetsStayWithinTheCacheBudgetAndExpiredEntriesLea
   const double cached = metric(port, "korvel_cache_bytes");
   EXPECT_GT(cached, 0);
   EXPECT_LE(cached, 8 << 20);
-  EXPECT_LE(resident_bytes(server.pid()), before + (8LL << 20) + (200LL << 20));
+  EXPECT_LE(resident_bytes(server.pid()), before + (8LL << 20) + (200LL << 20) + kAllocatorSlack);
   // Three seconds on, every entry has expired and gone.
   const auto until = Clock::now() + 10s;
   while (metric(port, "korvel_cache_entries") > 0 && Clock::now() < until) std::this_thread::sleep_for(250ms);
