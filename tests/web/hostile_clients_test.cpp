@@ -3,7 +3,8 @@
 // ordinary client is answered; the per-address cap; a thousand ranges in
 // one request; thousands of distinct targets against the cache's budget,
 // and the cache emptied when its entries expire; SIGTERM with a hundred and
-// three hundred requests received, each answered.
+// three hundred requests received, each answered; and no answer carrying a
+// path of the server's file system.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -234,6 +235,27 @@ void every_received_request_is_answered(int n) {
 
 TEST(HostileClients, SigtermAnswersAHundredRequestsReceived) { every_received_request_is_answered(100); }
 TEST(HostileClients, SigtermAnswersThreeHundredRequestsReceived) { every_received_request_is_answered(300); }
+
+TEST(HostileClients, NoAnswerCarriesAPathOfTheServersFiles) {
+  Server server({"--quiet", "--stations", KORVEL_STATIONS});
+  const std::string stations = std::filesystem::canonical(KORVEL_STATIONS).string();
+  const std::string source = std::filesystem::canonical(std::filesystem::path(KORVEL_STATIONS).parent_path()).string();
+  for (const std::string target :
+       {"/api/stations/boston", "/api/stations/boston/extremes", "/api/stations/boston/extremes.csv",
+        "/api/stations/boston/hourly", "/api/stations/boston/now", "/api/stations/boston/events",
+        "/api/stations/boston/events.ics", "/api/stations/boston/plot.svg",
+        "/api/stations/boston/at?time=2027-01-01T12:00", "/api/stations/chshrbrc/events", "/station/boston",
+        "/api/stations?find=boston", "/api/stations/nosuch", "/api/stations/boston/nosuch", "/station/nosuch",
+        "/assets/nosuch.css", "/healthz", "/metrics", "/api/stations/tcd-38", "/api/stations/tcd-38/extremes",
+        "/api/stations/tcd-38/events.ics", "/station/tcd-38", "/api/stations.geojson"}) {
+    const HttpAnswer a = get(server.port(), target);
+    EXPECT_NE(a.status, 0) << target;
+    EXPECT_EQ(a.raw.find(stations), std::string::npos) << target;
+    EXPECT_EQ(a.raw.find(source), std::string::npos) << target;
+    EXPECT_EQ(a.raw.find("\"path\""), std::string::npos) << target;
+    EXPECT_EQ(a.raw.find("/usr/share/"), std::string::npos) << target;  // the catalogue's files
+  }
+}
 
 }  // namespace
 }  // namespace web_tests
