@@ -40,3 +40,4 @@ inline constexpr int kPlaceWriteNew = 7300;  // writing a converted file
 inline constexpr int kPlaceBatchStation = 8100;  // reading a station file
 inline constexpr int kPlaceBatchPrint = 8200;    // the printed output caught from a report
 inline constexpr int kPlaceBatchOutput = 8300;   // writing the --out file
+inline constexpr int kPlaceCatalogIndex = 8400;  // writing a catalogue's index in the cache

@@ -5,9 +5,13 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include "catalog/station_id.h"
+#include "catalog/catalog_index.h"
 #include "catalog/tcd_reader.h"
 #include "catalog/tidebase_reader.h"
 #include "engine/angles.h"
@@ -15,6 +19,17 @@
 namespace catalog {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A file read whole, its records given their ids.
+TcdReader::Contents read_whole(const fs::path& file) {
+  TcdReader::Contents contents = is_tidebase_file(file) ? TidebaseReader::read(file) : TcdReader::read(file);
+  assign_station_ids(contents.records);
+  return contents;
+}
+
+}  // namespace
 
 std::string_view kind_name(Kind kind) {
   switch (kind) {
@@ -136,84 +151,347 @@ std::vector<fs::path> catalogue_files(const std::optional<std::string>& explicit
   return files;
 }
 
-Catalog Catalog::load(const std::vector<fs::path>& files) {
-  Catalog catalog;
-  for (const fs::path& file : files) {
-    const bool world = is_tidebase_file(file);
-    TcdReader::Contents contents = world ? TidebaseReader::read(file) : TcdReader::read(file);
-    catalog.has_world_ = catalog.has_world_ || world;
-    const int file_index = static_cast<int>(catalog.files_.size());
-    const int first = static_cast<int>(catalog.records_.size());
-    catalog.files_.push_back(file);
-    catalog.constituents_.push_back(std::move(contents.constituents));
-    catalog.records_.reserve(catalog.records_.size() + contents.records.size());
-    for (Record& r : contents.records) {
-      r.file = file_index;
-      r.index = first + r.file_record;
-      if (r.reference >= 0) r.reference += first;
-      catalog.records_.push_back(std::move(r));
-    }
+struct Catalog::State {
+  // The records of one file: in the store, or read through its index.
+  struct Part {
+    fs::path file;
+    int first = 0, count = 0;
+    std::unique_ptr<CatalogIndex> index;
+  };
+  std::recursive_mutex mutex;
+  fs::path folder;  // of the indexes; empty for none
+  std::vector<Part> parts;
+  std::deque<Record> store;
+  std::vector<Record*> slots;  // by catalogue index; null until read
+  // Which records another shadows (catalogue index to the shadowing one's),
+  // once known.
+  bool shadows_known = false;
+  std::unordered_map<int, int> shadowed_by;
+  std::optional<std::vector<Position>> positions;
+  std::optional<std::vector<Record>> all;
+
+  Part& part_of(int index) {
+    for (Part& p : parts)
+      if (index >= p.first && index < p.first + p.count) return p;
+    throw std::out_of_range("no record " + std::to_string(index));
   }
-  catalog.mark_shadowed();
-  catalog.index_positions();
-  catalog.index_ids();
+  int part_number(const Part& p) const { return static_cast<int>(&p - parts.data()); }
+
+  // A record of a file read or unpacked, put in the store: its catalogue
+  // index, file and reference, and whether a record of another file shadows it.
+  Record& put(const Part& p, Record r) {
+    r.file = part_number(p);
+    r.index = p.first + r.file_record;
+    if (r.reference >= 0) r.reference += p.first;
+    if (shadows_known) {
+      const auto it = shadowed_by.find(r.index);
+      if (it != shadowed_by.end()) r.shadowed_by = it->second;
+    }
+    Record& kept = store.emplace_back(std::move(r));
+    slots.at(static_cast<size_t>(kept.index)) = &kept;
+    return kept;
+  }
+
+  // A file whose index was found damaged: read whole, its index made anew,
+  // its records not yet read put in the store.
+  void reload(Part& p) {
+    const std::optional<FileState> before = file_state(p.file);
+    TcdReader::Contents contents = read_whole(p.file);
+    if (before && !folder.empty()) CatalogIndex::make(p.file, *before, contents, folder);
+    p.index.reset();
+    for (Record& r : contents.records)
+      if (!slots.at(static_cast<size_t>(p.first + r.file_record))) put(p, std::move(r));
+  }
+
+  // Runs use(index) on a part read through its index; when it has none, or
+  // the index is found damaged (then dropped, the file read whole), runs
+  // whole() instead.
+  template <typename Index, typename Whole>
+  void either(Part& p, Index use, Whole whole) {
+    if (p.index) {
+      try {
+        use(*p.index);
+        return;
+      } catch (const IndexDamaged&) {
+        reload(p);
+      }
+    }
+    whole();
+  }
+
+  Record& fetch(int index) {
+    if (Record* r = slots.at(static_cast<size_t>(index))) {
+      if (!shadows_known && shadow_key(*r).role == ShadowKey::Shadowed) find_shadows();
+      return *r;
+    }
+    Part& p = part_of(index);
+    Record* got = nullptr;
+    either(
+        p,
+        [&](const CatalogIndex& i) {
+          Record r = i.record(index - p.first);
+          if (!shadows_known && shadow_key(r).role == ShadowKey::Shadowed) find_shadows();
+          got = &put(p, std::move(r));
+        },
+        [&] { got = slots.at(static_cast<size_t>(index)); });
+    return *got;
+  }
+
+  // The NOAA-once rule: a NOAA station of a TideBase file that a TCD file
+  // of the list also holds (the same NOAA identifier and kind) is shadowed
+  // by the first such TCD record.
+  void find_shadows() {
+    if (shadows_known) return;
+    struct Side {
+      int index;
+      ShadowKey key;
+      Kind kind;
+    };
+    std::vector<Side> sides;
+    for (Part& p : parts) {
+      either(
+          p,
+          [&](const CatalogIndex& i) {
+            for (const CatalogIndex::Shadowing& s : i.shadow_keys()) sides.push_back({p.first + s.number, s.key, s.kind});
+          },
+          [&] {
+            for (int k = p.first; k < p.first + p.count; ++k) {
+              const Record& r = *slots.at(static_cast<size_t>(k));
+              ShadowKey key = shadow_key(r);
+              if (key.role != ShadowKey::None) sides.push_back({k, std::move(key), r.kind});
+            }
+          });
+    }
+    std::map<std::pair<std::string, Kind>, int> noaa;
+    for (const Side& s : sides)
+      if (s.key.role == ShadowKey::Shadows) noaa.emplace(std::make_pair(s.key.key, s.kind), s.index);
+    shadowed_by.clear();
+    if (!noaa.empty()) {
+      for (const Side& s : sides) {
+        if (s.key.role != ShadowKey::Shadowed) continue;
+        const auto it = noaa.find({s.key.key, s.kind});
+        if (it != noaa.end()) shadowed_by[s.index] = it->second;
+      }
+    }
+    for (Record& r : store) {
+      const auto it = shadowed_by.find(r.index);
+      r.shadowed_by = it == shadowed_by.end() ? -1 : it->second;
+    }
+    shadows_known = true;
+  }
+
+  bool shadowed(int index) {
+    find_shadows();
+    return shadowed_by.count(index) > 0;
+  }
+};
+
+Catalog::Catalog() : state_(std::make_shared<State>()) {}
+
+void Catalog::add_whole(std::vector<Record> records) {
+  State& st = *state_;
+  State::Part& p = st.parts.back();
+  p.count = static_cast<int>(records.size());
+  count_ += p.count;
+  st.slots.resize(static_cast<size_t>(count_), nullptr);
+  for (Record& r : records) st.put(p, std::move(r));
+}
+
+Catalog Catalog::load(const std::vector<fs::path>& files) { return open(files, {}); }
+
+Catalog Catalog::open(const std::vector<fs::path>& files, const fs::path& index_folder) {
+  Catalog catalog;
+  catalog.state_ = std::make_shared<State>();
+  State& st = *catalog.state_;
+  st.folder = index_folder;
+  for (const fs::path& file : files) {
+    catalog.has_world_ = catalog.has_world_ || is_tidebase_file(file);
+    catalog.files_.push_back(file);
+    State::Part& p = st.parts.emplace_back();
+    p.file = file;
+    p.first = catalog.count_;
+    if (!index_folder.empty()) p.index = CatalogIndex::open(file, index_folder);
+    if (p.index) {
+      catalog.constituents_.push_back(p.index->constituents());
+      p.count = p.index->count();
+      catalog.count_ += p.count;
+      st.slots.resize(static_cast<size_t>(catalog.count_), nullptr);
+      continue;
+    }
+    const std::optional<FileState> before = file_state(file);
+    TcdReader::Contents contents = read_whole(file);
+    if (before && !index_folder.empty()) CatalogIndex::make(file, *before, contents, index_folder);
+    catalog.constituents_.push_back(std::move(contents.constituents));
+    catalog.add_whole(std::move(contents.records));
+  }
+  // Records read whole are marked now; those read through an index when
+  // they are read.
+  if (std::any_of(st.parts.begin(), st.parts.end(), [](const State::Part& p) { return !p.index; })) st.find_shadows();
   return catalog;
+}
+
+const Record& Catalog::record(int index) const {
+  if (index < 0 || index >= count_) throw std::out_of_range("no record " + std::to_string(index));
+  const std::lock_guard lock(state_->mutex);
+  return state_->fetch(index);
+}
+
+const std::vector<Record>& Catalog::records() const {
+  const std::lock_guard lock(state_->mutex);
+  State& st = *state_;
+  if (!st.all) {
+    std::vector<Record> all;
+    all.reserve(static_cast<size_t>(count_));
+    for (int i = 0; i < count_; ++i) all.push_back(st.fetch(i));
+    st.all = std::move(all);
+  }
+  return *st.all;
+}
+
+int Catalog::find_id(std::string_view id) const {
+  const std::string key = id_key(id);
+  const std::lock_guard lock(state_->mutex);
+  State& st = *state_;
+  for (State::Part& p : st.parts) {
+    int found = -1;
+    st.either(
+        p, [&](const CatalogIndex& i) { found = i.find_id(key); },
+        [&] {
+          for (int k = p.first; k < p.first + p.count && found < 0; ++k)
+            if (id_key(st.slots.at(static_cast<size_t>(k))->id) == key) found = k - p.first;
+        });
+    if (found >= 0) return p.first + found;
+  }
+  return -1;
 }
 
 namespace {
 
-// A NOAA identifier without the depth of a current's bin: "ACT1616_1" in
-// the TCD files, "ACT1616@11" in the world catalogue.
-std::string_view noaa_station(std::string_view id) { return id.substr(0, id.find_first_of("_@")); }
+// Whether a folded name holds every folded word.
+bool holds_all(std::string_view key, const std::vector<std::string>& words) {
+  return std::all_of(words.begin(), words.end(), [&](const std::string& w) { return key.find(w) != std::string::npos; });
+}
+
+// The characters of UTF-8 text (its bytes that do not continue one).
+size_t characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 
 }  // namespace
 
-void Catalog::mark_shadowed() {
-  // NOAA's identifiers of the TCD records (context NOS or NOAA), then the
-  // world's NOAA records of the same station and kind.
-  std::map<std::pair<std::string, Kind>, int> noaa;
-  for (const Record& r : records_) {
-    if (r.source_key == "tcd" && (r.station_id_context == "NOS" || r.station_id_context == "NOAA") &&
-        !r.station_id.empty())
-      noaa.emplace(std::make_pair(std::string(noaa_station(r.station_id)), r.kind), r.index);
+std::vector<Catalog::NameEntry> Catalog::name_matches(const std::vector<std::string>& words) const {
+  std::vector<NameEntry> out;
+  if (words.empty()) return out;
+  // The trigram index finds the names that hold the words of three
+  // characters or more; shorter words are checked on those (or, with none
+  // longer, on every name).
+  std::vector<std::string> indexed;
+  for (const std::string& w : words)
+    if (characters(w) >= 3) indexed.push_back(w);
+  const std::lock_guard lock(state_->mutex);
+  State& st = *state_;
+  for (State::Part& p : st.parts) {
+    const size_t start = out.size();
+    st.either(
+        p,
+        [&](const CatalogIndex& i) {
+          std::vector<CatalogIndex::Entry> entries;
+          if (indexed.empty()) {
+            entries = i.entries(nullptr);
+          } else {
+            const std::vector<int> candidates = i.candidates(indexed);
+            entries = i.entries(&candidates);
+          }
+          for (const CatalogIndex::Entry& e : entries) {
+            if (!holds_all(e.search_key, words)) continue;
+            const int index = p.first + e.number;
+            out.push_back({index, e.subordinate, e.kind, e.shadowable && st.shadowed(index)});
+          }
+        },
+        [&] {
+          out.resize(start);
+          for (int k = p.first; k < p.first + p.count; ++k) {
+            const Record& r = *st.slots.at(static_cast<size_t>(k));
+            if (holds_all(r.search_key, words)) out.push_back({k, r.subordinate, r.kind, st.shadowed(k)});
+          }
+        });
   }
-  if (noaa.empty()) return;
-  for (Record& r : records_) {
-    if (r.source_key != "noaa") continue;
-    const auto it = noaa.find({std::string(noaa_station(r.station_id)), r.kind});
-    if (it != noaa.end()) r.shadowed_by = it->second;
-  }
+  return out;
 }
 
-int Catalog::find_id(std::string_view id) const {
-  const auto it = by_id_.find(id_key(id));
-  return it == by_id_.end() ? -1 : it->second;
-}
-
-void Catalog::index_ids() {
-  assign_station_ids(records_);
-  by_id_.clear();
-  for (const Record& r : records_) by_id_.emplace(id_key(r.id), r.index);
+std::vector<Catalog::NameEntry> Catalog::exact_matches(const std::string& key) const {
+  std::vector<NameEntry> out;
+  const std::lock_guard lock(state_->mutex);
+  State& st = *state_;
+  for (State::Part& p : st.parts) {
+    st.either(
+        p,
+        [&](const CatalogIndex& i) {
+          for (const CatalogIndex::Entry& e : i.named(key)) {
+            const int index = p.first + e.number;
+            out.push_back({index, e.subordinate, e.kind, e.shadowable && st.shadowed(index)});
+          }
+        },
+        [&] {
+          for (int k = p.first; k < p.first + p.count; ++k) {
+            const Record& r = *st.slots.at(static_cast<size_t>(k));
+            if (r.search_key == key) out.push_back({k, r.subordinate, r.kind, st.shadowed(k)});
+          }
+        });
+  }
+  return out;
 }
 
 Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector<Constituent>> constituents,
                            std::vector<Record> records) {
   Catalog catalog;
+  catalog.state_ = std::make_shared<State>();
+  State& st = *catalog.state_;
   catalog.files_ = std::move(files);
   catalog.constituents_ = std::move(constituents);
-  catalog.records_ = std::move(records);
-  catalog.index_positions();
-  catalog.index_ids();
+  // The records as given: their indexes, files and marks kept, ids given
+  // where they have none.
+  assign_station_ids(records);
+  st.shadows_known = true;
+  st.parts.emplace_back();
+  st.parts.back().count = catalog.count_ = static_cast<int>(records.size());
+  st.slots.resize(records.size(), nullptr);
+  for (Record& r : records) {
+    Record& kept = st.store.emplace_back(std::move(r));
+    if (kept.shadowed_by >= 0) st.shadowed_by[kept.index] = kept.shadowed_by;
+    st.slots.at(static_cast<size_t>(kept.index)) = &kept;
+  }
   return catalog;
 }
 
-void Catalog::index_positions() {
-  positions_.clear();
-  for (const Record& r : records_) {
-    if (!r.has_position || r.shadowed_by >= 0) continue;
-    const double lat = r.latitude * kDegToRad, lon = r.longitude * kDegToRad;
-    positions_.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat), r.index, r.subordinate});
+const std::vector<Catalog::Position>& Catalog::positions() const {
+  const std::lock_guard lock(state_->mutex);
+  State& st = *state_;
+  if (st.positions) return *st.positions;
+  std::vector<Position> out;
+  const auto add = [&](int index, double latitude, double longitude, bool subordinate, Kind kind) {
+    if (st.shadowed(index)) return;
+    const double lat = latitude * kDegToRad, lon = longitude * kDegToRad;
+    out.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat), index, subordinate, kind});
+  };
+  for (State::Part& p : st.parts) {
+    const size_t start = out.size();
+    st.either(
+        p,
+        [&](const CatalogIndex& i) {
+          for (const CatalogIndex::Located& l : i.positions())
+            add(p.first + l.number, l.latitude, l.longitude, l.subordinate, l.kind);
+        },
+        [&] {
+          out.resize(start);
+          for (int k = p.first; k < p.first + p.count; ++k) {
+            const Record& r = *st.slots.at(static_cast<size_t>(k));
+            if (r.has_position) add(k, r.latitude, r.longitude, r.subordinate, r.kind);
+          }
+        });
   }
+  st.positions = std::move(out);
+  return *st.positions;
 }
 
 }  // namespace catalog

@@ -1,8 +1,10 @@
 // The station catalogue: every record of one or more harmonics database
-// (TCD) files, read once into memory. Lookups and conversions work on this
-// copy and never go back to the files.
+// files (TCD or TideBase), read whole into memory, or read on demand through
+// each file's index (catalog/catalog_index.h). A record once read stays in
+// memory; lookups and conversions never go back to the files.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -152,13 +154,23 @@ std::vector<std::filesystem::path> catalogue_files(const std::optional<std::stri
                                                    std::string_view standard_folder = kStandardFolder,
                                                    const std::filesystem::path& world_database = {});
 
+class CatalogIndex;
+
 class Catalog {
  public:
+  Catalog();  // no records
   // Reads every record of the files, TCD or TideBase, in their order; throws
   // CatalogError when a file cannot be read or is not a sound file of its
   // kind. A NOAA station of a TideBase file that a TCD file of the list also
   // holds (same NOAA identifier) is marked shadowed_by that record.
   static Catalog load(const std::vector<std::filesystem::path>& files);
+  // The same records, read on demand through each file's index in the
+  // folder (catalog/catalog_index.h): an index that is missing, not current
+  // or damaged is made anew from the file read whole, and a file whose
+  // index cannot be made is read whole, as load does. An empty folder reads
+  // every file whole. An index found damaged later is dropped and its file
+  // read whole. Throws CatalogError as load does.
+  static Catalog open(const std::vector<std::filesystem::path>& files, const std::filesystem::path& index_folder);
   // The record of a stable id ("tcd/8443970", "noaa/8413320"; letter case
   // free), -1 when none.
   int find_id(std::string_view id) const;
@@ -170,33 +182,49 @@ class Catalog {
   static Catalog from_parts(std::vector<std::filesystem::path> files,
                             std::vector<std::vector<Constituent>> constituents, std::vector<Record> records);
 
-  const std::vector<Record>& records() const { return records_; }
-  const Record& record(int index) const { return records_.at(static_cast<size_t>(index)); }
+  // The number of records.
+  int size() const { return count_; }
+  // A record, read when first asked for; the reference stays valid as long
+  // as the catalogue.
+  const Record& record(int index) const;
+  // Every record (all read, on first use).
+  const std::vector<Record>& records() const;
   const std::vector<std::filesystem::path>& files() const { return files_; }
   // The records with a position as unit vectors from the earth's centre (x
-  // towards 0 N 0 E, z towards the north pole), in catalogue order: a scan
-  // over these needs no trigonometry.
+  // towards 0 N 0 E, z towards the north pole), in catalogue order, records
+  // shadowed by another left out: a scan over these needs no trigonometry.
   struct Position {
     double x, y, z;
     int index;
     bool subordinate;
+    Kind kind;
   };
-  const std::vector<Position>& positions() const { return positions_; }
+  const std::vector<Position>& positions() const;
+  // What a name search needs to know of a record.
+  struct NameEntry {
+    int index;
+    bool subordinate;
+    Kind kind;
+    bool shadowed;
+  };
+  // The records whose folded names (Record::search_key) hold every one of
+  // the folded words, in catalogue order; none for no words.
+  std::vector<NameEntry> name_matches(const std::vector<std::string>& folded_words) const;
+  // The records whose folded name is the key, in catalogue order.
+  std::vector<NameEntry> exact_matches(const std::string& key) const;
   // The constituent table of the record's file.
   const std::vector<Constituent>& constituents(const Record& record) const {
     return constituents_.at(static_cast<size_t>(record.file));
   }
 
  private:
+  struct State;
   std::vector<std::filesystem::path> files_;
   std::vector<std::vector<Constituent>> constituents_;
-  std::vector<Record> records_;
-  std::vector<Position> positions_;
   bool has_world_ = false;
-  std::unordered_map<std::string, int> by_id_;
-  void index_positions();
-  void index_ids();
-  void mark_shadowed();
+  int count_ = 0;
+  std::shared_ptr<State> state_;
+  void add_whole(std::vector<Record> records);
 };
 
 }  // namespace catalog

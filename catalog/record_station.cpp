@@ -219,7 +219,7 @@ StationDetails file_details(const Station& station, std::string name, const File
 
 RecordMatch match_record(const Catalog& catalog, std::string_view text, MatchRules rules) {
   RecordMatch m;
-  const size_t count = catalog.records().size();
+  const size_t count = static_cast<size_t>(catalog.size());
   // "#tcd/8443970", "#noaa/8413320": a record's stable id.
   if (text.size() > 1 && text[0] == '#' && !is_record_key(text)) {
     m.index = catalog.find_id(text.substr(1));

@@ -13,8 +13,8 @@ namespace catalog {
 
 namespace {
 
-bool in_scope(const Record& r, Scope scope) {
-  return r.shadowed_by < 0 && (scope == Scope::All || !r.subordinate);
+bool in_scope(const Catalog::NameEntry& e, Scope scope) {
+  return !e.shadowed && (scope == Scope::All || !e.subordinate);
 }
 
 std::vector<std::string> folded_words(std::string_view words) {
@@ -36,34 +36,27 @@ constexpr double kEarthRadiusKm = 6371.0088;
 
 }  // namespace
 
-bool fits_kind(const Record& r, KindFilter kinds) {
+bool fits_kind(Kind kind, KindFilter kinds) {
   switch (kinds) {
-    case KindFilter::Tide: return r.kind == Kind::Tide;
-    case KindFilter::Current: return r.kind == Kind::Current || r.kind == Kind::HydraulicCurrent;
+    case KindFilter::Tide: return kind == Kind::Tide;
+    case KindFilter::Current: return kind == Kind::Current || kind == Kind::HydraulicCurrent;
     case KindFilter::Any: break;
   }
   return true;
 }
 
+bool fits_kind(const Record& r, KindFilter kinds) { return fits_kind(r.kind, kinds); }
+
 std::vector<int> find_by_name(const Catalog& catalog, std::string_view words, Scope scope, KindFilter kinds) {
-  const std::vector<std::string> wanted = folded_words(words);
   std::vector<int> found;
-  if (wanted.empty()) return found;
-  for (const Record& r : catalog.records()) {
-    if (!in_scope(r, scope) || !fits_kind(r, kinds)) continue;
-    const bool all = std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) {
-      return r.search_key.find(w) != std::string::npos;
-    });
-    if (all) found.push_back(r.index);
-  }
+  for (const Catalog::NameEntry& e : catalog.name_matches(folded_words(words)))
+    if (in_scope(e, scope) && fits_kind(e.kind, kinds)) found.push_back(e.index);
   return found;
 }
 
 int find_exact_name(const Catalog& catalog, std::string_view text) {
-  const std::string key = fold_for_search(text);
-  for (const Record& r : catalog.records()) {
-    if (r.search_key == key && r.shadowed_by < 0) return r.index;
-  }
+  for (const Catalog::NameEntry& e : catalog.exact_matches(fold_for_search(text)))
+    if (!e.shadowed) return e.index;
   return -1;
 }
 
@@ -94,7 +87,7 @@ std::vector<Nearby> nearest(const Catalog& catalog, double latitude, double long
   ranked.reserve(catalog.positions().size());
   for (const Catalog::Position& p : catalog.positions()) {
     if (scope == Scope::Harmonic && p.subordinate) continue;
-    if (kinds != KindFilter::Any && !fits_kind(catalog.record(p.index), kinds)) continue;
+    if (!fits_kind(p.kind, kinds)) continue;
     ranked.push_back({p.x * x + p.y * y + p.z * z, p.index});
   }
   const size_t n = std::min(ranked.size(), static_cast<size_t>(count));

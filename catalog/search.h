@@ -17,6 +17,7 @@ enum class Scope {
 // (hydraulic currents with them).
 enum class KindFilter { Any, Tide, Current };
 bool fits_kind(const Record& record, KindFilter kinds);
+bool fits_kind(Kind kind, KindFilter kinds);
 
 // The records whose names hold every word of words (separated by blanks),
 // in any order, ignoring letter case and accents; in catalogue order. No

@@ -1,10 +1,50 @@
 #include "catalog/sqlite.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+
 namespace catalog::sql {
 
+std::string length_problem(const std::filesystem::path& file) {
+  unsigned char h[100] = {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return "damaged SQLite file (shorter than its header)";
+  const auto be32 = [&](int at) {
+    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
+  };
+  const std::uint32_t page_size = h[16] == 0 && h[17] == 1 ? 65536u : (std::uint32_t{h[16]} << 8) | h[17];
+  const std::uint32_t pages = be32(28);
+  if (pages == 0 || be32(24) != be32(92)) return "";  // an older writer's header: no count to trust
+  const std::uintmax_t expected = std::uintmax_t{pages} * page_size;
+  std::error_code ec;
+  const std::uintmax_t length = std::filesystem::file_size(file, ec);
+  if (!ec && length != expected)
+    return "damaged SQLite file (" + std::to_string(length) + " bytes, its header gives " + std::to_string(pages) +
+           " pages of " + std::to_string(page_size) + ")";
+  return "";
+}
+
 Database::Database(const std::filesystem::path& file, Mode mode) {
-  const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  const int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  int flags = mode == Mode::Create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
+  std::string name = file.string();
+  if (mode == Mode::Immutable) {
+    // As a URI: the path's bytes other than letters, digits and / . - _ escaped.
+    std::string uri = "file:";
+    for (const unsigned char c : name) {
+      if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+        uri += static_cast<char>(c);
+      } else {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", c);
+        uri += hex;
+      }
+    }
+    name = uri + "?immutable=1";
+    flags |= SQLITE_OPEN_URI;
+  }
+  const int rc = sqlite3_open_v2(name.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
@@ -23,6 +63,15 @@ void Database::execute(const std::string& sql) {
     sqlite3_free(message);
     throw Error(text);
   }
+}
+
+std::string Database::serialize() const {
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+  if (!bytes) throw Error("cannot serialize the database");
+  std::string out(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+  sqlite3_free(bytes);
+  return out;
 }
 
 Statement::Statement(const Database& db, std::string_view sql) : db_(db.handle()) {
@@ -55,6 +104,11 @@ Statement& Statement::bind(int i, const std::optional<double>& v) {
 Statement& Statement::bind(int i, const std::optional<std::string>& v) {
   if (v) return bind(i, std::string_view(*v));
   check(sqlite3_bind_null(stmt_, i), "bind");
+  return *this;
+}
+
+Statement& Statement::bind_blob(int i, std::string_view bytes) {
+  check(sqlite3_bind_blob(stmt_, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT), "bind");
   return *this;
 }
 
@@ -92,6 +146,16 @@ std::string Statement::text(int i) const {
 std::string_view Statement::text_view(int i) const {
   const unsigned char* t = sqlite3_column_text(stmt_, i);
   return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)))
+           : std::string_view();
+}
+
+}  // namespace catalog::sql
+
+namespace catalog::sql {
+
+std::string_view Statement::blob_view(int i) const {
+  const void* b = sqlite3_column_blob(stmt_, i);
+  return b ? std::string_view(static_cast<const char*>(b), static_cast<size_t>(sqlite3_column_bytes(stmt_, i)))
            : std::string_view();
 }
 

@@ -17,11 +17,19 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What is wrong with an SQLite file's length, "" when nothing: a file
+// shorter than its header, or cut short or grown (the header's page count
+// times its page size, when the header's count is current, against the
+// file's length). A damaged page elsewhere shows when it is read.
+std::string length_problem(const std::filesystem::path& file);
+
 class Database {
  public:
-  enum class Mode { ReadOnly, Create };
-  // ReadOnly opens an existing file and never writes it; Create makes a new
-  // file (or opens an empty one) for writing.
+  enum class Mode { ReadOnly, Immutable, Create };
+  // ReadOnly opens an existing file and never writes it; Immutable as well,
+  // for a file that nothing changes in place (it may be replaced by
+  // renaming), read without locks or looking for journals; Create makes a
+  // new file (or opens an empty one) for writing.
   Database(const std::filesystem::path& file, Mode mode);
   ~Database();
   Database(const Database&) = delete;
@@ -31,6 +39,9 @@ class Database {
   sqlite3* handle() const { return db_; }
   // Runs statements without results; throws Error.
   void execute(const std::string& sql);
+  // The database's bytes, as its file would hold them (of an in-memory
+  // database too); throws Error.
+  std::string serialize() const;
 
  private:
   sqlite3* db_ = nullptr;
@@ -52,6 +63,7 @@ class Statement {
   Statement& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
   Statement& bind(int i, const std::optional<double>& v);
   Statement& bind(int i, const std::optional<std::string>& v);
+  Statement& bind_blob(int i, std::string_view bytes);
   // Steps once: true while there is a row; throws Error.
   bool step();
   // Steps to the end (a statement without results) and resets for reuse.
@@ -68,6 +80,8 @@ class Statement {
   std::string text(int i) const;
   // The text without a copy, valid until the next step.
   std::string_view text_view(int i) const;
+  // A blob's bytes without a copy, valid until the next step.
+  std::string_view blob_view(int i) const;
 
  private:
   sqlite3* db_;

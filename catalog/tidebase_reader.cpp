@@ -48,29 +48,6 @@ std::string source_key_of(const std::string& id) {
   return key;
 }
 
-// A file cut short or grown: the header's page count times its page size
-// (when the header's count is current) against the file's length. A
-// damaged page elsewhere shows when it is read.
-void check_length(const fs::path& file) {
-  unsigned char h[100] = {};
-  std::ifstream in(file, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h))
-    throw CatalogError(file.string() + ": damaged SQLite file (shorter than its header)", {file.string()});
-  const auto be32 = [&](int at) {
-    return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
-  };
-  const std::uint32_t page_size = h[16] == 0 && h[17] == 1 ? 65536u : (std::uint32_t{h[16]} << 8) | h[17];
-  const std::uint32_t pages = be32(28);
-  if (pages == 0 || be32(24) != be32(92)) return;  // an older writer's header: no count to trust
-  const std::uintmax_t expected = std::uintmax_t{pages} * page_size;
-  std::error_code ec;
-  const std::uintmax_t length = fs::file_size(file, ec);
-  if (!ec && length != expected)
-    throw CatalogError(file.string() + ": damaged SQLite file (" + std::to_string(length) + " bytes, its header gives " +
-                           std::to_string(pages) + " pages of " + std::to_string(page_size) + ")",
-                       {file.string()});
-}
-
 // The file opened read-only and read through the memory map (no copy of
 // every page into the cache).
 Database open_mapped(const fs::path& file) {
@@ -180,7 +157,8 @@ TcdReader::Contents TidebaseReader::read(const fs::path& file) {
   if (!is_tidebase_file(file)) throw CatalogError(name + ": not a TideBase file (no SQLite header)", {name});
   TcdReader::Contents out;
   try {
-    check_length(file);
+    if (const std::string problem = sql::length_problem(file); !problem.empty())
+      throw CatalogError(name + ": " + problem, {name});
     const Database db = open_mapped(file);
     for (const char* table : {"metadata", "constituents", "stations", "station_constituents", "station_offsets",
                               "station_datums"}) {

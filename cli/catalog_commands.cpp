@@ -11,8 +11,10 @@
 #include <ostream>
 
 #include "base/installed_data.h"
+#include "catalog/catalog_index.h"
 #include "catalog/record_station.h"
 #include "catalog/ranking.h"
+#include "console/environment.h"
 #include "cli/csv_json.h"
 #include "cli/station_object.h"
 
@@ -188,6 +190,15 @@ fs::path world_database() {
     if (fs::is_regular_file(*data / "world.tidebase", ec)) return *data / "world.tidebase";
   }
   return KORVEL_BUILD_WORLD;
+}
+
+fs::path catalogue_index_folder() {
+  const std::string cache = con::env::cache_home(), home = con::env::home(), index = con::env::catalogue_index();
+  return catalog::index_folder(cache.c_str(), home.c_str(), index.c_str());
+}
+
+catalog::Catalog open_catalogue(const std::vector<fs::path>& files) {
+  return catalog::Catalog::open(files, catalogue_index_folder());
 }
 
 std::optional<std::pair<double, double>> parse_position(std::string_view text) {
@@ -416,8 +427,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
 
   catalog::Catalog c;
   try {
-    c = catalog::Catalog::load(
-        catalog::catalogue_files(shared.catalog, hfile_path_, catalog::kStandardFolder, world_database_));
+    c = open_catalogue(catalog::catalogue_files(shared.catalog, hfile_path_, catalog::kStandardFolder, world_database_));
   } catch (const catalog::CatalogError& e) {
     err << "korvel: " << e.what() << "\n";
     return kStatusUsage;

@@ -55,6 +55,14 @@ std::string record_attribution(const catalog::Record& r);
 // (<prefix>/share/korvel/world.tidebase), else the build's.
 std::filesystem::path world_database();
 
+// The folder of the catalogue's indexes, from the environment
+// (catalog::index_folder): empty for none.
+std::filesystem::path catalogue_index_folder();
+
+// The catalogue of the files, through their indexes where the environment
+// allows (catalog::Catalog::open). Throws catalog::CatalogError.
+catalog::Catalog open_catalogue(const std::vector<std::filesystem::path>& files);
+
 // A position "LAT,LON" in decimal degrees, north and east positive, or with
 // a hemisphere letter ("42.35N,71.05W"); empty when it is not one.
 std::optional<std::pair<double, double>> parse_position(std::string_view text);

@@ -11,6 +11,7 @@
 #include "base/installed_data.h"
 #include "base/places.h"
 #include "catalog/station_id.h"
+#include "cli/catalog_commands.h"
 #include "console/screen.h"
 #include "stationfile/dosfiles.h"
 #include "stationfile/stationfile.h"
@@ -127,7 +128,7 @@ std::vector<StationFile> StationLookup::find(const std::string& argument) {
 
 const catalog::Catalog& StationLookup::catalog() {
   if (!catalog_) {
-    catalog_ = catalog::Catalog::load(catalog::catalogue_files(
+    catalog_ = cli::open_catalogue(catalog::catalogue_files(
         catalog_path_, hfile_path_.empty() ? nullptr : hfile_path_.c_str(), catalog::kStandardFolder, world_database_));
   }
   return *catalog_;

@@ -19,6 +19,12 @@ std::string fixed_today();
 std::string fixed_now();
 // HFILE_PATH: the harmonics databases (TCD files or folders), colon separated.
 std::string harmonics_path();
+// XDG_CACHE_HOME and HOME: where the catalogue's indexes are kept.
+std::string cache_home();
+std::string home();
+// KORVEL_CATALOG_INDEX: "off" reads the catalogue files whole, without
+// their indexes.
+std::string catalogue_index();
 // SHELL: the user's command interpreter ("/bin/sh" when unset).
 std::string shell();
 
