@@ -125,19 +125,20 @@ void BM_WorldBatchFromRecordsAgainstFiles(benchmark::State& state) {
       }
     }
   }
-  // The names as an argument file would be too long for one shell line:
-  // they go through xargs, one call of the program for all.
+  // The names through xargs, 500 a call (a command computes at most a
+  // million values), each call's CSV into a file of its own.
   const auto list = [&](const std::vector<std::string>& names, const char* file) {
     std::ofstream out(folder.path / file);
     for (const std::string& n : names) out << n << "\n";
   };
   list(keys, "keys.txt");
   list(files, "files.txt");
-  const std::string year = " --highs-lows --from 2027-01-01 --to 2027-12-31 --utc --format csv --out ";
-  const auto batch = [&](const char* names, const std::string& catalog, const char* out) {
-    const std::string command = "cd '" + folder.path.string() + "' && xargs -s 2000000 -x env -u HFILE_PATH XDG_CACHE_HOME='" +
-                                (folder.path / "cache").string() + "' '" + KORVEL_BINARY + "' " + catalog + year +
-                                out + " < " + names + " > /dev/null 2>&1";
+  const auto batch = [&](const char* names, const std::string& catalog) {
+    const std::string command = "cd '" + folder.path.string() + "' && xargs -n 500 sh -c 'exec env -u HFILE_PATH " +
+                                "XDG_CACHE_HOME=\"" + (folder.path / "cache").string() + "\" \"" + KORVEL_BINARY +
+                                "\" \"$@\" " + catalog +
+                                " --highs-lows --from 2027-01-01 --to 2027-12-31 --utc --format csv --out out-$$.csv' sh < " +
+                                names + " > /dev/null 2> errors.txt";
     const auto t0 = Clock::now();
     if (std::system(command.c_str()) != 0) throw std::runtime_error("korvel failed on " + std::string(names));
     return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -146,8 +147,8 @@ void BM_WorldBatchFromRecordsAgainstFiles(benchmark::State& state) {
   try {
     run(folder, "--find brest --catalog '" + kWorld.string() + "'");  // makes the index
     for (auto _ : state) {
-      records += batch("keys.txt", "--catalog '" + kWorld.string() + "'", "records.csv");
-      from_files += batch("files.txt", "", "files.csv");
+      records += batch("keys.txt", "--catalog " + kWorld.string());
+      from_files += batch("files.txt", "");
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
