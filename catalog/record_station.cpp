@@ -81,6 +81,11 @@ std::string station_units(const Station& st) {
   return st.UNITS == "METRIC" ? "m" : "ft";
 }
 
+std::string credit_line(const License& license) {
+  if (!license.name.starts_with("CC BY") || license.attribution.empty()) return "";
+  return license.attribution + (license.commercial_use ? "" : " (" + std::string(kNonCommercialNote) + ")");
+}
+
 std::string units_symbol(std::string_view level_units) {
   if (level_units == "feet") return "ft";
   if (level_units == "meters" || level_units == "metres") return "m";
@@ -164,6 +169,13 @@ RecordStation record_station(const Catalog& catalog, const Record& record, std::
   // its imported file does.
   std::istringstream file(station_file_content(out.station));
   out.station = sf::read_station(file);
+  // The name line's file field (columns 65-76) names the record, by the
+  // command line's short form, not a file that does not exist.
+  if (out.station.STANAME.size() >= 76) {
+    std::string key = "#" + std::to_string(record.index);
+    key.resize(12, ' ');
+    out.station.STANAME.replace(64, 12, key);
+  }
   out.details = record_details(catalog, record);
   return out;
 }

@@ -32,6 +32,10 @@ inline constexpr std::string_view kNonCommercialNote = "non-commercial use only"
 // The licence as shown: its name, and "(non-commercial use only)" after it
 // when it rules commercial use out; empty when not known.
 std::string license_text(const License& license);
+// The credit a licence asks to be shown with the data, in every document
+// written from them: a CC BY licence's attribution, with the note of a
+// non-commercial one; empty for a licence that asks for none.
+std::string credit_line(const License& license);
 
 // What a report says about its station besides the constants.
 struct StationDetails {

@@ -107,9 +107,10 @@ std::string event_words(const Row& r, const Station& st, int decimals) {
 
 std::string events_text(const Job& job, const std::vector<Row>& rows) {
   const Station st = report_station(job);
-  std::string out = station_name(st) + " (" + job.file + ")\n";
+  std::string out = title_of(job) + "\n";
   const std::string position = position_text(st);
-  out += (position.empty() ? std::string() : position + "; ") + "times " + job.clock.described() + "\n";
+  out += (position.empty() ? std::string() : position + "; ") + "times " + job.clock.described() + "; " +
+         datum_words(job) + "\n";
   if (rows.empty()) return out + "No events in the range.\n";
   std::string last_date;
   for (const Row& r : rows) {
@@ -141,9 +142,10 @@ std::string ics_calendar(const std::vector<IcsStation>& stations, long long stam
     // Where the predictions come from: the station's own notes name the
     // source of its constants.
     const std::string notes = con::cp437_string_to_utf8(st.STANOTES);
+    const std::string credit = catalog::credit_line(job.details.license);
     const std::string source = "Predicted by KORVEL from the harmonic constants of " + job.file +
                                (notes.empty() ? std::string() : " (" + notes + ")") +
-                               ". Not for navigation.";
+                               ". Not for navigation." + (credit.empty() ? std::string() : "\nData: " + credit);
     const std::string id = job.details.id.empty() ? catalog::file_station_id(job.file) : job.details.id;
     for (const Row& r : *s.rows) {
       // A year of five digits is no iCalendar date.

@@ -111,6 +111,16 @@ json settings_json(const Job& job) {
 
 }  // namespace
 
+std::string title_of(const Job& job) {
+  return shown_name(job) + " (" + (job.details.key.empty() ? job.file : job.details.key) + ")";
+}
+
+std::string datum_words(const Job& job) {
+  const Station st = report_station(job);
+  if (st.KTIDTYP != 0) return "currents in " + units_of(st) + ", flood positive";
+  return "heights in " + units_of(st) + " above " + (job.details.datum.empty() ? "the station's datum" : job.details.datum);
+}
+
 std::string station_name(const Station& st) { return con::cp437_string_to_utf8(sf::name_line_name(st.STANAME)); }
 
 Result compute(const Job& job) {
@@ -206,7 +216,7 @@ json json_report(const Job& job, const Result& result) {
 std::string now_text(const Job& job, const Result& result) {
   const Station st = report_station(job);
   const std::string units = units_of(st);
-  std::string out = shown_name(job) + " (" + (job.details.key.empty() ? job.file : job.details.key) + ")\n";
+  std::string out = title_of(job) + "\n";
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
     const bool slack = r.kind == Kind::SlackBeforeFlood || r.kind == Kind::SlackBeforeEbb;
@@ -230,6 +240,7 @@ std::string picture_bytes(const Job& job, bool png) {
   picture::Curve c;
   c.title = shown_name(job);
   c.datum_label = job.details.datum;
+  c.credit = catalog::credit_line(job.details.license);
   c.units = units_of(st);
   c.current = st.KTIDTYP != 0;
   c.utc_offset_seconds = static_cast<int>(job.clock.frame_offset());

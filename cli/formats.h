@@ -33,6 +33,15 @@ cli::json json_report(const Job& job, const Result& result);
 // extremes, as lines of text.
 std::string now_text(const Job& job, const Result& result);
 
+// The line that names the station at the top of a text output: its whole
+// name and, in brackets, the station file or the record's key ("Brest
+// (#ticon/brest-822-fra-uhslc_fd)").
+std::string title_of(const Job& job);
+
+// The words that say what the heights or values are above: "heights in m
+// above LAT", "currents in kn, flood positive".
+std::string datum_words(const Job& job);
+
 // The station's name without the filling of its name field, as UTF-8.
 std::string station_name(const Station& station);
 

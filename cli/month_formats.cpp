@@ -119,18 +119,13 @@ std::string centred(const std::string& s, size_t width) {
   return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
 }
 
-std::string heading_of(const Job& job) {
-  const Station st = report_station(job);
-  return station_name(st) + " (" + job.file + ")";
-}
-
 std::string legend_of(const Job& job) {
   const Station st = report_station(job);
-  const std::string what = st.KTIDTYP == 0 ? "H high, L low, heights in " + units_of(st) + " above the datum"
+  const std::string what = st.KTIDTYP == 0 ? "H high, L low, " + datum_words(job)
                                            : "F maximum flood, E maximum ebb, in knots";
   if (wide(job)) {
     return "Times " + job.clock.described() + "; " +
-           (st.KTIDTYP == 0 ? "heights in " + units_of(st) + " above the datum"
+           (st.KTIDTYP == 0 ? datum_words(job)
                             : std::string("currents in knots, flood positive; slack water before flood or ebb"));
   }
   return "Times " + job.clock.described() + "; " + what;
@@ -153,7 +148,7 @@ std::string month_text(const Job& job, const std::vector<Row>& rows) {
     if (!first) out += "\n";
     first = false;
     const std::string title = std::string(kMonthNames[mo.month - 1]) + " " + std::to_string(mo.year);
-    const std::string heading = heading_of(job);
+    const std::string heading = title_of(job);
     out += padded(heading, width - title.size() - 1) + " " + title + "\n";
     out += legend_of(job) + "\n";
     out += rule;
@@ -196,9 +191,10 @@ std::vector<picture::CalendarMonth> calendar_months(const Job& job, const std::v
   std::vector<picture::CalendarMonth> out;
   for (const Month& mo : months_of(job, rows)) {
     picture::CalendarMonth c;
-    c.heading = heading_of(job);
+    c.heading = title_of(job);
     c.title = std::string(kMonthNames[mo.month - 1]) + " " + std::to_string(mo.year);
     c.legend = legend_of(job);
+    c.credit = catalog::credit_line(job.details.license);
     c.first_weekday = mo.first_weekday;
     c.days = mo.days;
     for (const auto& [d, day] : mo.by_day) c.lines[d] = day.lines;

@@ -5,6 +5,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "picture/layout.h"
 #include <stdexcept>
 
 namespace picture {
@@ -33,8 +37,26 @@ void draw_month(cairo_t* cr, const CalendarMonth& mo, double width, double heigh
   cairo_move_to(cr, margin, margin + 26);
   cairo_show_text(cr, mo.legend.c_str());
 
+  // The credit's lines at the foot of the page.
+  constexpr double kCreditSize = 7, kCreditLine = 9;
+  cairo_set_font_size(cr, kCreditSize);
+  const MeasureText measure = [cr](std::string_view s, double size, bool) {
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, std::string(s).c_str(), &e);
+    return e.x_advance;
+  };
+  const std::vector<std::string> credit =
+      mo.credit.empty() ? std::vector<std::string>{} : wrap_words(mo.credit, kCreditSize, width - 2 * margin, measure);
+  cairo_set_font_size(cr, kCreditSize);
+  for (size_t i = 0; i < credit.size(); ++i) {
+    cairo_move_to(cr, margin, height - margin + 14 - static_cast<double>(credit.size() - 1 - i) * kCreditLine);
+    cairo_show_text(cr, credit[i].c_str());
+  }
+  const double foot = credit.empty() ? 0 : static_cast<double>(credit.size()) * kCreditLine;
+
   const int weeks = (mo.first_weekday + mo.days + 6) / 7;
-  const double top = margin + 48, cell_w = (width - 2 * margin) / 7, cell_h = (height - top - margin) / weeks;
+  const double top = margin + 48, cell_w = (width - 2 * margin) / 7, cell_h = (height - top - margin - foot) / weeks;
   cairo_set_font_size(cr, 9);
   for (int c = 0; c < 7; ++c) {
     cairo_move_to(cr, margin + c * cell_w + 4, top - 5);

@@ -16,6 +16,7 @@ struct CalendarMonth {
   int first_weekday = 0;  // of the 1st: 0 Sunday
   int days = 0;
   std::map<int, std::vector<std::string>> lines;  // by day of the month
+  std::string credit;   // the credit the data's licence asks for, at the foot; empty for none
 };
 
 // The first month as an SVG picture of 1100 x 850 pixels.

@@ -83,6 +83,33 @@ void keep_between(Text& t, double left, double right) {
   t.box.right += shift;
 }
 
+}  // namespace
+
+std::vector<std::string> wrap_words(std::string_view text, double size, double max_width, const MeasureText& measure) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (end == at) break;
+    const std::string word(text.substr(at, end - at));
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && measure(longer, size, false) > max_width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    at = end;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+namespace {
+
 // Everything but the hour labels depends on whether there is a row for them.
 Layout build(const Curve& c, int width, int height, const Writer& w, const FontSizes& f, bool hour_row) {
   Layout L{};
@@ -118,8 +145,20 @@ Layout build(const Curve& c, int width, int height, const Writer& w, const FontS
   const double subtitle_y = title_y + kDescent * f.title + 4 + kAscent * f.subtitle;
   L.plot.top = subtitle_y + kDescent * f.subtitle + 12;
 
+  // The credit's lines at the foot, in the legend's size.
+  const double credit_size = ax * 0.85;
+  const std::vector<std::string> credit =
+      c.credit.empty() ? std::vector<std::string>{}
+                       : wrap_words(c.credit, credit_size, width - 2 * kEdge,
+                                    [&](std::string_view s, double size, bool bold) { return w.width(s, size, bold); });
+  const double credit_height = static_cast<double>(credit.size()) * (height_of(credit_size) + 1);
+  for (size_t i = 0; i < credit.size(); ++i) {
+    const double y = height - kEdge + 2 - kDescent * credit_size - static_cast<double>(credit.size() - 1 - i) * (height_of(credit_size) + 1);
+    L.texts.push_back(w.left(credit[i], Role::legend, kEdge, y, credit_size));
+  }
+
   // Rows under the plot, from the bottom: zone caption, day labels, hour labels.
-  const double caption_y = height - kEdge + 2 - kDescent * ax;
+  const double caption_y = height - kEdge + 2 - kDescent * ax - (credit.empty() ? 0 : credit_height + 4);
   const double day_y = caption_y - height_of(ax) - 7;
   const double hour_y = day_y - height_of(ax) - 3;
   L.plot.bottom = (hour_row ? hour_y : day_y) - kAscent * ax - 8;

@@ -27,6 +27,10 @@ inline constexpr double kDescent = 0.22;
 // The advance width in pixels of a line of text at a font size.
 using MeasureText = std::function<double(std::string_view text, double size, bool bold)>;
 
+// A text broken into lines at blanks, each no wider than max_width at this
+// size (a word wider than that alone on its line).
+std::vector<std::string> wrap_words(std::string_view text, double size, double max_width, const MeasureText& measure);
+
 struct Box {
   double left, top, right, bottom;
   bool overlaps(const Box& o) const {

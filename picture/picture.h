@@ -46,6 +46,9 @@ struct Curve {
     double from, to;
   };
   std::vector<Span> nights;
+  // The credit the data's licence asks for, written at the foot of the
+  // picture (wrapped to its width); empty for none.
+  std::string credit;
 };
 
 enum class Format { svg, png };

@@ -76,14 +76,17 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
 
   const Station& st = loaded.station;
   if (const auto units = query.param("units")) {
-    if (*units == "metres" || *units == "meters" || *units == "metric" || *units == "m") {
-      if (st.KTIDTYP != 0) throw RequestError(400, "units=" + *units + ": a current station's values are in knots");
-      job.metric = true;
-    } else if (*units != "feet" && *units != "ft" && *units != "station" && *units != "kn") {
+    // Any tide station's heights in feet or metres, as --feet and --metric
+    // give them on the command line.
+    const bool metres = *units == "metres" || *units == "meters" || *units == "metric" || *units == "m";
+    const bool feet = *units == "feet" || *units == "ft";
+    if (!metres && !feet && *units != "station" && *units != "kn") {
       throw RequestError(400, "units=" + *units + ": give feet, metres or station");
-    } else if ((*units == "feet" || *units == "ft") && st.UNITS == "METRIC") {
-      throw RequestError(400, "units=feet: this station's heights are in metres");
+    } else if ((metres || feet) && st.KTIDTYP != 0) {
+      throw RequestError(400, "units=" + *units + ": a current station's values are in knots");
     }
+    job.metric = metres && st.UNITS != "METRIC";
+    job.feet = feet && st.UNITS == "METRIC";
   }
   if (const auto datum = query.param("datum"); datum && *datum != "station") {
     try {

@@ -177,16 +177,41 @@ reports::Job now_job(const LoadedStation& loaded, const Target& query) {
   return job;
 }
 
-// What the station's values are above: its datum and the others it has.
-std::string datum_text(const LoadedStation& loaded, const std::string& units) {
-  if (loaded.station.KTIDTYP != 0) return "slack water; flood positive, ebb negative";
-  std::string text = loaded.details.datum.empty() ? "the datum of the station's constants" : loaded.details.datum;
+// What the station's values are above: its datum and the others it has,
+// in the report's units and above its datum (datum=).
+std::string datum_text(const reports::Job& job) {
+  if (job.station.KTIDTYP != 0) return "slack water; flood positive, ebb negative";
+  const catalog::StationDetails d = reports::report_details(job);
+  std::string text = d.datum.empty() ? "the datum of the station's constants" : d.datum;
   std::string others;
-  for (const catalog::Datum& d : loaded.details.datums) {
-    if (d.name == loaded.details.datum) continue;
-    others += (others.empty() ? "" : ", ") + d.name + " " + (d.height >= 0 ? "+" : "") + number_text(d.height, 2) + " " + units;
+  for (const catalog::Datum& datum : d.datums) {
+    if (datum.name == d.datum) continue;
+    others += (others.empty() ? "" : ", ") + datum.name + " " + (datum.height >= 0 ? "+" : "") +
+              number_text(datum.height, 2) + " " + d.units;
   }
-  return others.empty() ? text : text + " (" + others + "; datum=NAME for heights above one of them)";
+  return others.empty() ? text : text + " (" + others + ")";
+}
+
+// The switches of a station page's units and datum: a tide station's
+// heights in feet, metres or its own units, above any of its datums.
+std::string units_and_datum_switches(const reports::Job& job, const Target& t) {
+  if (job.station.KTIDTYP != 0) return "";
+  const std::string units = t.param("units").value_or("station");
+  const auto option = [](const std::string& value, const std::string& label, bool selected) {
+    return "<option value=\"" + html_escape(value) + "\"" + (selected ? " selected" : "") + ">" + html_escape(label) +
+           "</option>";
+  };
+  std::string out = "<label>Units <select name=\"units\">" +
+                    option("station", "the station's", units != "feet" && units != "metres") +
+                    option("feet", "feet", units == "feet") + option("metres", "metres", units == "metres") +
+                    "</select></label>";
+  const catalog::StationDetails& d = job.details;
+  if (d.datums.size() > 1) {
+    out += "<label>Datum <select name=\"datum\">";
+    for (const catalog::Datum& datum : d.datums) out += option(datum.name, datum.name, datum.name == d.datum);
+    out += "</select></label>";
+  }
+  return out;
 }
 
 // The report a path segment names ("extremes", "hourly.csv") and its format.
@@ -645,8 +670,9 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       if (l->latitude && l->longitude) fact("Position", degrees(*l->latitude, 'N', 'S') + ", " + degrees(*l->longitude, 'E', 'W'));
       fact("Kind", l->kind + " (" + units + ")");
       fact("Source", l->source);
-      fact("Datum", datum_text(*loaded, units));
+      fact("Datum", datum_text(week));
       fact("Licence", l->licence);
+      if (const std::string credit = catalog::credit_line(loaded->details.license); !credit.empty()) fact("Credit", credit);
       fact("Times", week.clock.zone() ? week.clock.zone()->name() : week.clock.label());
       body += "</dl>";
 
@@ -675,7 +701,9 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
               ", sun and moon</h2><p class=\"note\">" + from + " to " + to + ", times " +
               html_escape(week.clock.zone() ? week.clock.zone()->name() : week.clock.label()) +
               "</p><table id=\"week-table\"><thead><tr><th>Date</th><th>Time</th><th>Event</th><th>" +
-              (tide ? "Height" : "Current") + " (" + units + ")</th></tr></thead><tbody>";
+              (tide ? "Height" : "Current") + " (" + units +
+              (tide && !week.details.datum.empty() ? " above " + html_escape(week.details.datum) : std::string()) +
+              ")</th></tr></thead><tbody>";
       std::string last_date;
       for (const reports::Row& r : event_rows) {
         const auto [date, minute] = date_and_minute(reports::iso_time(r.instant, events.clock, events.start.CAL));
@@ -705,12 +733,9 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
               "\"></label></div><div class=\"row\"><label>Times <select name=\"tz\"><option value=\"station\">the "
               "station's</option><option value=\"utc\"" + (t.param("tz") == std::optional<std::string>("utc") ? " selected" : "") +
               ">UTC</option></select></label>" +
-              (tide && units == "ft" ? "<label>Units <select name=\"units\"><option value=\"station\">feet</option>"
-                                       "<option value=\"metres\"" +
-                                           std::string(t.param("units") ? " selected" : "") + ">metres</option></select></label>"
-                                     : std::string()) +
+              units_and_datum_switches(week, t) +
               "<button type=\"submit\">Show</button></div><p class=\"note\">At most " + std::to_string(kMaxPageDays) +
-              " days; heights above the station's own datum.</p></form></section>";
+              " days" + (tide ? "; " + reports::datum_words(week) : std::string()) + ".</p></form></section>";
       return html_answer(200, l->name, body);
     }
     return api ? json_error(RequestError(404, "no such path")) : error_page(404, "no such page");

@@ -449,7 +449,7 @@ TEST_F(EventsTest, TheListHasOneLineAnEventWithTheDateOnEachDaysFirst) {
   const std::vector<std::string> lines = lines_of(text.out);
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[0], "BOSTON, BOSTON HARBOR, MASSACHUSETTS (BOSTON.TD4)");
-  EXPECT_EQ(lines[1], "42.3533 N, 71.0500 W; times America/New_York");
+  EXPECT_EQ(lines[1], "42.3533 N, 71.0500 W; times America/New_York; heights in ft above MLLW");
   EXPECT_EQ(lines[2].substr(0, 15), "2027-01-01 Fri ");
   EXPECT_NE(text.out.find("               05:52:02-05:00  High tide 9.72 ft\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("  Rising through 5.00 ft\n"), std::string::npos);

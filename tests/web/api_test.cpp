@@ -190,6 +190,30 @@ TEST_F(ApiTest, AStationAndItsReportAddresses) {
   EXPECT_NE(svg.body.find("<svg"), std::string::npos);
 }
 
+// Units and datum for every tide station: the page's switches, its datum
+// list in the units asked for and above the datum asked for, and the
+// report's station object the same.
+TEST_F(ApiTest, UnitsAndDatumAreOneRuleOnThePageAndTheApi) {
+  const HttpAnswer page = get(server->port(), "/station/boston?units=metres&datum=MSL&from=2027-07-01&to=2027-07-02");
+  ASSERT_EQ(page.status, 200) << page.body.substr(0, 300);
+  EXPECT_NE(page.body.find("<dd>MSL (MLLW -1.59 m)</dd>"), std::string::npos);
+  EXPECT_NE(page.body.find("Height (m above MSL)"), std::string::npos);
+  EXPECT_NE(page.body.find("heights in m above MSL"), std::string::npos);
+  EXPECT_NE(page.body.find("<select name=\"units\">"), std::string::npos);
+  EXPECT_NE(page.body.find("<option value=\"metres\" selected>"), std::string::npos);
+  EXPECT_NE(page.body.find("<option value=\"MSL\" selected>"), std::string::npos);
+  EXPECT_EQ(page.body.find("above MLLW"), std::string::npos) << "the page names the datum asked for everywhere";
+  const json report = api("/api/stations/boston/extremes?units=metres&datum=MSL&from=2027-07-01&to=2027-07-01");
+  EXPECT_EQ(report["station"]["units"], "m");
+  EXPECT_EQ(report["station"]["datum"], "MSL");
+  EXPECT_NEAR(report["station"]["datums"][0]["value"].get<double>(), -5.21 * 0.3048, 0.001);
+  // Feet at a station in metres, as --feet on the command line.
+  const json kwajalein = api("/api/stations/kwajalen/extremes?units=feet&from=2027-07-01&to=2027-07-01");
+  EXPECT_EQ(kwajalein["station"]["units"], "ft");
+  EXPECT_EQ(kwajalein["rows"], json::parse(korvel_output("KWAJALEN --highs-lows --feet --from 2027-07-01 --to 2027-07-01 --format json")).at(0)["rows"]);
+  EXPECT_EQ(get(server->port(), "/api/stations/chshrbrc/extremes?units=feet").status, 400) << "a current is in knots";
+}
+
 // The same ranking on the command line, the API and the search page: each
 // query's first result, and the name offered for a misspelt one.
 TEST_F(ApiTest, SearchRanksTheSameOnTheCommandLineTheApiAndThePage) {
