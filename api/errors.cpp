@@ -1,6 +1,6 @@
 // The library's exceptions: their key functions, so that their virtual
 // tables and type information are emitted here, once, and exported.
-#include "korvel/korvel.h"
+#include <korvel/korvel.h>
 
 namespace korvel {
 

@@ -1,7 +1,7 @@
 // The library's public interface (include/korvel/korvel.h) on the command
 // line's own lookup and rows: a Station is the job the command line would
 // make for it, told in UTC, with its engine prepared once and kept.
-#include "korvel/korvel.h"
+#include <korvel/korvel.h>
 
 #include <algorithm>
 #include <cmath>

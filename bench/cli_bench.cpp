@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/scripted.h"
 #include "cli/report_commands.h"
+#include "printed/printed.h"
 #include "cli/formats.h"
 #include "cli/rows.h"
 #include "cli/command_line.h"
@@ -100,7 +101,7 @@ BENCHMARK(BM_HighsAndLowsYearCsvAgainstTheMenusTable)->Unit(benchmark::kMillisec
 std::size_t run_korvel(const std::vector<std::string>& args) {
   std::vector<const char*> argv = {"korvel"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  reports::ReportCommands commands;
+  reports::ReportCommands commands(nullptr, {}, {}, reports::printed_report);
   cli::CommandSet* const sets[] = {&commands};
   std::ostringstream out, err;
   const auto status =

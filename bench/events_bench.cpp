@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/formats.h"
 #include "cli/report_commands.h"
+#include "printed/printed.h"
 #include "cli/rows.h"
 #include "engine/evaluation.h"
 #include "tests/korvel/reports_rig.h"
@@ -74,7 +75,7 @@ void BM_YearOfEventsAgainstPlainEvaluations(benchmark::State& state) {
                                            "--crossing", "-1", "--format", "csv"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    reports::ReportCommands commands;
+    reports::ReportCommands commands(nullptr, {}, {}, reports::printed_report);
     cli::CommandSet* const sets[] = {&commands};
     std::ostringstream out, err;
     t0 = Clock::now();

@@ -26,6 +26,7 @@
 #include "catalog/station_import.h"
 #include "cli/command_line.h"
 #include "cli/report_commands.h"
+#include "printed/printed.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void one_call(const std::vector<std::string>& stations, const fs::path& out, con
   args.push_back(out.string());
   std::vector<const char*> argv = {"korvel"};
   for (const std::string& a : args) argv.push_back(a.c_str());
-  reports::ReportCommands commands;
+  reports::ReportCommands commands(nullptr, {}, {}, reports::printed_report);
   cli::CommandSet* const sets[] = {&commands};
   std::ostringstream output, errors;
   const auto status = cli::run_command_line(static_cast<int>(argv.size()), argv.data(), sets, output, errors);

@@ -23,9 +23,9 @@
 #include "cli/event_formats.h"
 #include "cli/formats.h"
 #include "cli/month_formats.h"
-#include "cli/printed.h"
+#include "cli/printed_text.h"
 #include "cli/station_lookup.h"
-#include "korvel/report_io.h"
+#include "engine/series.h"
 #include "stationfile/dosfiles.h"
 
 namespace reports {
@@ -194,7 +194,7 @@ class OrderedRunner {
 };
 
 // The piece of one job in the format.
-Piece make_piece(const Job& job, Format format) {
+Piece make_piece(const Job& job, Format format, const PrintedForm& printed_report) {
   Piece piece;
   try {
     switch (format) {
@@ -697,6 +697,8 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
   const bool printed_layout = (p.format == Format::Print || p.format == Format::Text) && p.report != Report::Now &&
                               p.report != Report::Events && p.report != Report::Month;
   const bool own_zone = !(printed_layout && p.format == Format::Print);
+  if (printed_layout && !printed_)
+    throw UsageError("this program has no printed form of the reports: give --format csv or json");
   // Told in the station's zone as the menu tells its clock, with where an
   // inferred zone comes from.
   const auto station_clock = [&](Job& j) {
@@ -803,7 +805,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     }
   };
   if (!jobs.empty()) {
-    OrderedRunner runner(jobs.size(), cores, [&](size_t i) { return make_piece(jobs[i], p.format); });
+    OrderedRunner runner(jobs.size(), cores, [&](size_t i) { return make_piece(jobs[i], p.format, printed_); });
     for (size_t i = 0; i < jobs.size() && !pipe_closed; ++i) {
       Piece piece = runner.next();
       if (!piece.error.empty()) {

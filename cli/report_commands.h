@@ -5,6 +5,7 @@
 // picture.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,15 +50,23 @@ long long values_of(const Job& job);
 // what the place means ("(the file cannot be read)").
 std::string failure_text(const con::Failure& f);
 
+// The printed form of a job's report: the menu's own report run without a
+// terminal (printed::printed_report, above the command line), handed in by
+// the program. Without one the printed layouts are refused.
+using PrintedForm = std::function<std::string(const Job&)>;
+
 class ReportCommands : public cli::CommandSet {
  public:
   // hfile_path: the value of the HFILE_PATH variable (null when unset), for
   // stations named by a catalogue record.
   // world_database: the world catalogue's file, read after the TCD files.
   // limits: how much one command may compute.
+  // printed: the printed form of the reports (--format print, and text for
+  // the menu's tables).
   explicit ReportCommands(const char* hfile_path = nullptr, std::filesystem::path world_database = {},
-                          Limits limits = {})
-      : hfile_path_(hfile_path), world_database_(std::move(world_database)), limits_(limits) {}
+                          Limits limits = {}, PrintedForm printed = {})
+      : hfile_path_(hfile_path), world_database_(std::move(world_database)), limits_(limits),
+        printed_(std::move(printed)) {}
   void add_options(CLI::App& app) override;
   std::vector<std::string> commands() const override;
   std::string examples() const override;
@@ -80,6 +89,7 @@ class ReportCommands : public cli::CommandSet {
   const char* hfile_path_;
   std::filesystem::path world_database_;
   Limits limits_;
+  PrintedForm printed_;
   std::vector<ReportOption> reports_;
   bool highs_lows_ = false, hourly_ = false, extremes_ = false, factors_ = false, plot_ = false, now_ = false,
        events_ = false;

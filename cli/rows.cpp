@@ -15,7 +15,7 @@
 #include "engine/sun_moon.h"
 #include "engine/tide_events.h"
 #include "engine/units.h"
-#include "korvel/report_io.h"
+#include "engine/series.h"
 #include "stationfile/stationfile.h"
 
 namespace reports {

@@ -19,6 +19,7 @@
 #include "cli/catalog_commands.h"
 #include "cli/command_line.h"
 #include "cli/report_commands.h"
+#include "printed/printed.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& a : args) argv.push_back(a.c_str());
 
   cli::CatalogCommands catalog_commands("nowhere.tcd");
-  reports::ReportCommands report_commands(nullptr, {}, reports::Limits{4, 3000, 1});
+  reports::ReportCommands report_commands(nullptr, {}, reports::Limits{4, 3000, 1}, reports::printed_report);
   cli::CommandSet* const sets[] = {&report_commands, &catalog_commands};
   std::ostringstream out, err;
   const auto status = cli::run_command_line(static_cast<int>(argv.size()), argv.data(), sets, out, err);

@@ -80,20 +80,6 @@ void closing_prompt(Program& P) {
 
 void form_feed(Program& P) { P.OUTCHAN.ch(12).nl(); }
 
-bool next_given_time(DATEREC& date, int& hour, double& minutes, double interval) {
-  minutes += interval;
-  if (minutes >= 60.0) {
-    const double whole_hours = std::floor(minutes / 60.0);
-    hour = con::to_int16(hour + whole_hours, kPlaceGivenTime);
-    minutes -= whole_hours * 60.0;
-  }
-  if (hour <= 23) return false;
-  date.DA = static_cast<int16_t>(date.DA + hour / 24);
-  DATETOJD(date);
-  hour %= 24;
-  return true;
-}
-
 std::string date_range_line(const Program& P) {
   std::string line = "START DATE - " + P.DCUR.DATESTR + "    END DATE - " + P.DEND.DATESTR;
   if (P.DCUR.CAL == "JUL") line += "   JULIAN CALENDAR";
