@@ -147,16 +147,8 @@ DATEREC days_from(DATEREC d, int days) {
 }
 
 // The subordinate's offsets in the report's units (its additions are in
-// the record's, feet, where --metric gives metres).
-catalog::SubordinateOffsets report_offsets(const Job& job) {
-  catalog::SubordinateOffsets o = *job.details.offsets;
-  if (job.metric && job.station.KTIDTYP == 0 && job.station.UNITS != "METRIC") {
-    constexpr double kFeetToMetres = 0.3048;
-    o.high_add *= kFeetToMetres;
-    o.low_add *= kFeetToMetres;
-  }
-  return o;
-}
+// the record's, where --metric or --feet gives the other).
+catalog::SubordinateOffsets report_offsets(const Job& job) { return *report_details(job).offsets; }
 
 Kind kind_of_event(const Station& st, catalog::EventKind k) {
   return extreme_kind(st, k == catalog::EventKind::High ? -1 : +1);
@@ -272,6 +264,10 @@ catalog::StationDetails report_details(const Job& job) {
   if (shown.UNITS != job.station.UNITS && shown.KTIDTYP == 0) {
     const double factor = shown.UNITS == "METRIC" ? kMetresPerFoot : 1 / kMetresPerFoot;
     for (catalog::Datum& datum : d.datums) datum.height *= factor;
+    if (d.offsets) {
+      d.offsets->high_add *= factor;
+      d.offsets->low_add *= factor;
+    }
   }
   d.units = units_of(shown);
   return d;

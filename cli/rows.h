@@ -120,8 +120,9 @@ struct Prepared {
   std::uint64_t evaluations = 0;
 };
 
-// The station's details as the report tells them: its datums' heights and
-// its units in the report's units (--metric, --feet).
+// The station's details as the report tells them: its datums' heights, a
+// subordinate's height additions and its units in the report's units
+// (--metric, --feet).
 catalog::StationDetails report_details(const Job& job);
 // "ft", "m" or "kn".
 std::string units_of(const Station& station);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/catalog/catalog_fixture.h"
 #include "tests/temp_folder.h"
@@ -58,6 +60,24 @@ TEST_F(DatumsAndCreditTest, TheDatumsListIsInTheReportsUnitsAndAboveTheDatumAske
   EXPECT_NEAR(value_of(msl["datums"], "MSL"), 0, 1e-9);
   EXPECT_NEAR(value_of(msl["datums"], "LAT"), -msl_above_lat, 0.001);
   for (const auto& d : metres["datums"]) EXPECT_EQ(d["source"], "database") << d;
+
+  // A subordinate station's height additions (0.03 m at Kamalo Harbor's
+  // highs) in the report's units too: its highs in feet are its highs in
+  // metres, converted.
+  const auto highs = [&](const std::string& options) {
+    const nlohmann::json j = nlohmann::json::parse(
+        run("'#noaa/1613077' --highs-lows --from 2027-07-01 --to 2027-07-03 --format json " + options)).at(0);
+    std::vector<double> values;
+    for (const auto& row : j["rows"])
+      if (row["kind"] == "high") values.push_back(row["value"].get<double>());
+    return std::make_pair(values, j["station"]["offsets"]["high_add"].get<double>());
+  };
+  const auto [in_metres, add_metres] = highs("");
+  const auto [in_feet, add_feet] = highs("--feet");
+  ASSERT_EQ(in_metres.size(), in_feet.size());
+  ASSERT_FALSE(in_metres.empty());
+  for (size_t i = 0; i < in_metres.size(); ++i) EXPECT_NEAR(in_feet[i], in_metres[i] / 0.3048, 0.002) << i;
+  EXPECT_NEAR(add_feet, add_metres / 0.3048, 1e-4);
 }
 
 TEST_F(DatumsAndCreditTest, TheDatumAskedIsNamedInEveryHeader) {
