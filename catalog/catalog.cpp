@@ -219,6 +219,22 @@ struct Catalog::State {
     whole();
   }
 
+  // For every part in turn: use(index, part) through its index, else
+  // whole(part); what a damaged index gave before it was found so is taken
+  // back from out.
+  template <typename Out, typename Index, typename Whole>
+  void each_part(Out& out, Index use, Whole whole) {
+    for (Part& p : parts) {
+      const size_t start = out.size();
+      either(
+          p, [&](const CatalogIndex& i) { use(i, p); },
+          [&] {
+            out.resize(start);
+            whole(p);
+          });
+    }
+  }
+
   Record& fetch(int index) {
     if (Record* r = slots.at(static_cast<size_t>(index))) {
       if (!shadows_known && shadow_key(*r).role == ShadowKey::Shadowed) find_shadows();
@@ -390,32 +406,47 @@ std::vector<Catalog::NameEntry> Catalog::name_matches(const std::vector<std::str
     if (characters(w) >= 3) indexed.push_back(w);
   const std::lock_guard lock(state_->mutex);
   State& st = *state_;
-  for (State::Part& p : st.parts) {
-    const size_t start = out.size();
-    st.either(
-        p,
-        [&](const CatalogIndex& i) {
-          std::vector<CatalogIndex::Entry> entries;
-          if (indexed.empty()) {
-            entries = i.entries(nullptr);
-          } else {
-            const std::vector<int> candidates = i.candidates(indexed);
-            entries = i.entries(&candidates);
-          }
-          for (const CatalogIndex::Entry& e : entries) {
-            if (!holds_all(e.search_key, words)) continue;
-            const int index = p.first + e.number;
-            out.push_back({index, e.subordinate, e.kind, e.shadowable && st.shadowed(index)});
-          }
-        },
-        [&] {
-          out.resize(start);
-          for (int k = p.first; k < p.first + p.count; ++k) {
-            const Record& r = *st.slots.at(static_cast<size_t>(k));
-            if (holds_all(r.search_key, words)) out.push_back({k, r.subordinate, r.kind, st.shadowed(k)});
-          }
-        });
-  }
+  st.each_part(
+      out,
+      [&](const CatalogIndex& i, const State::Part& p) {
+        std::vector<CatalogIndex::Entry> entries;
+        if (indexed.empty()) {
+          entries = i.entries(nullptr);
+        } else {
+          const std::vector<int> candidates = i.candidates(indexed);
+          entries = i.entries(&candidates);
+        }
+        for (const CatalogIndex::Entry& e : entries) {
+          if (!holds_all(e.search_key, words)) continue;
+          const int index = p.first + e.number;
+          out.push_back({index, e.subordinate, e.kind, e.shadowable && st.shadowed(index)});
+        }
+      },
+      [&](const State::Part& p) {
+        for (int k = p.first; k < p.first + p.count; ++k) {
+          const Record& r = *st.slots.at(static_cast<size_t>(k));
+          if (holds_all(r.search_key, words)) out.push_back({k, r.subordinate, r.kind, st.shadowed(k)});
+        }
+      });
+  return out;
+}
+
+std::vector<std::pair<int, std::string>> Catalog::names() const {
+  std::vector<std::pair<int, std::string>> out;
+  const std::lock_guard lock(state_->mutex);
+  State& st = *state_;
+  st.each_part(
+      out,
+      [&](const CatalogIndex& i, const State::Part& p) {
+        for (CatalogIndex::Named& n : i.names()) {
+          const int index = p.first + n.number;
+          if (!(n.shadowable && st.shadowed(index))) out.emplace_back(index, std::move(n.name));
+        }
+      },
+      [&](const State::Part& p) {
+        for (int k = p.first; k < p.first + p.count; ++k)
+          if (!st.shadowed(k)) out.emplace_back(k, st.slots.at(static_cast<size_t>(k))->name);
+      });
   return out;
 }
 
@@ -423,22 +454,20 @@ std::vector<Catalog::NameEntry> Catalog::exact_matches(const std::string& key) c
   std::vector<NameEntry> out;
   const std::lock_guard lock(state_->mutex);
   State& st = *state_;
-  for (State::Part& p : st.parts) {
-    st.either(
-        p,
-        [&](const CatalogIndex& i) {
-          for (const CatalogIndex::Entry& e : i.named(key)) {
-            const int index = p.first + e.number;
-            out.push_back({index, e.subordinate, e.kind, e.shadowable && st.shadowed(index)});
-          }
-        },
-        [&] {
-          for (int k = p.first; k < p.first + p.count; ++k) {
-            const Record& r = *st.slots.at(static_cast<size_t>(k));
-            if (r.search_key == key) out.push_back({k, r.subordinate, r.kind, st.shadowed(k)});
-          }
-        });
-  }
+  st.each_part(
+      out,
+      [&](const CatalogIndex& i, const State::Part& p) {
+        for (const CatalogIndex::Entry& e : i.named(key)) {
+          const int index = p.first + e.number;
+          out.push_back({index, e.subordinate, e.kind, e.shadowable && st.shadowed(index)});
+        }
+      },
+      [&](const State::Part& p) {
+        for (int k = p.first; k < p.first + p.count; ++k) {
+          const Record& r = *st.slots.at(static_cast<size_t>(k));
+          if (r.search_key == key) out.push_back({k, r.subordinate, r.kind, st.shadowed(k)});
+        }
+      });
   return out;
 }
 
@@ -474,22 +503,18 @@ const std::vector<Catalog::Position>& Catalog::positions() const {
     const double lat = latitude * kDegToRad, lon = longitude * kDegToRad;
     out.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat), index, subordinate, kind});
   };
-  for (State::Part& p : st.parts) {
-    const size_t start = out.size();
-    st.either(
-        p,
-        [&](const CatalogIndex& i) {
-          for (const CatalogIndex::Located& l : i.positions())
-            add(p.first + l.number, l.latitude, l.longitude, l.subordinate, l.kind);
-        },
-        [&] {
-          out.resize(start);
-          for (int k = p.first; k < p.first + p.count; ++k) {
-            const Record& r = *st.slots.at(static_cast<size_t>(k));
-            if (r.has_position) add(k, r.latitude, r.longitude, r.subordinate, r.kind);
-          }
-        });
-  }
+  st.each_part(
+      out,
+      [&](const CatalogIndex& i, const State::Part& p) {
+        for (const CatalogIndex::Located& l : i.positions())
+          add(p.first + l.number, l.latitude, l.longitude, l.subordinate, l.kind);
+      },
+      [&](const State::Part& p) {
+        for (int k = p.first; k < p.first + p.count; ++k) {
+          const Record& r = *st.slots.at(static_cast<size_t>(k));
+          if (r.has_position) add(k, r.latitude, r.longitude, r.subordinate, r.kind);
+        }
+      });
   st.positions = std::move(out);
   return *st.positions;
 }

@@ -210,6 +210,9 @@ class Catalog {
   // The records whose folded names (Record::search_key) hold every one of
   // the folded words, in catalogue order; none for no words.
   std::vector<NameEntry> name_matches(const std::vector<std::string>& folded_words) const;
+  // The names of the records another does not shadow, with their indexes,
+  // in catalogue order.
+  std::vector<std::pair<int, std::string>> names() const;
   // The records whose folded name is the key, in catalogue order.
   std::vector<NameEntry> exact_matches(const std::string& key) const;
   // The constituent table of the record's file.

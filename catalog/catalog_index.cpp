@@ -30,13 +30,14 @@ static_assert(sizeof(SubordinateOffsets) == 80, "SubordinateOffsets changed: pac
 namespace {
 
 // The layout of the index files; an index of another is made anew.
-constexpr int kFormat = 3;
+constexpr int kFormat = 4;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;
 CREATE TABLE constituents (number INTEGER PRIMARY KEY, name TEXT NOT NULL, speed REAL);
 CREATE TABLE records (
   number      INTEGER PRIMARY KEY,
+  name        TEXT NOT NULL,
   search_key  TEXT NOT NULL,
   subordinate INTEGER NOT NULL,
   kind        INTEGER NOT NULL,
@@ -339,7 +340,7 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
     }
     {
       Statement r(db, "INSERT INTO records (number, search_key, subordinate, kind, latitude, longitude, id_key, "
-                      "shadow_role) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                      "shadow_role, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
       Statement d(db, "INSERT INTO record_data (number, data) VALUES (?, ?)");
       Statement h(db, "INSERT INTO shadows (number, role, key, kind) VALUES (?, ?, ?, ?)");
       Statement n(db, "INSERT INTO names (rowid, key) VALUES (?, ?)");
@@ -351,6 +352,7 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
         if (rec.has_position) r.bind(5, rec.latitude).bind(6, rec.longitude);
         r.bind(7, id_key(rec.id));
         r.bind(8, static_cast<int>(shadow.role));
+        r.bind(9, rec.name);
         r.run();
         d.bind(1, rec.file_record).bind_blob(2, data).run();
         if (shadow.role != ShadowKey::None)
@@ -440,6 +442,18 @@ std::vector<CatalogIndex::Located> CatalogIndex::positions() const {
                          "WHERE latitude IS NOT NULL ORDER BY number");
     while (q.step())
       out.push_back({static_cast<int>(q.integer(0)), q.real(1), q.real(2), q.integer(3) != 0, kind_from(q.integer(4))});
+  } catch (const sql::Error& e) {
+    throw IndexDamaged(e.what());
+  }
+  return out;
+}
+
+std::vector<CatalogIndex::Named> CatalogIndex::names() const {
+  std::vector<Named> out;
+  out.reserve(static_cast<size_t>(count_));
+  try {
+    Statement q(db_->db, "SELECT number, name, shadow_role FROM records ORDER BY number");
+    while (q.step()) out.push_back({static_cast<int>(q.integer(0)), q.text(1), q.integer(2) == ShadowKey::Shadowed});
   } catch (const sql::Error& e) {
     throw IndexDamaged(e.what());
   }

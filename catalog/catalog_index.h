@@ -118,6 +118,13 @@ class CatalogIndex {
     Kind kind;
   };
   std::vector<Located> positions() const;
+  // Every record's name, and whether a TCD record may shadow it.
+  struct Named {
+    int number;
+    std::string name;
+    bool shadowable;
+  };
+  std::vector<Named> names() const;
   // The records on either side of the NOAA-once rule.
   struct Shadowing {
     int number;

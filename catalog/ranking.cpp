@@ -135,9 +135,8 @@ std::vector<std::string> nearest_names(const Catalog& catalog, std::string_view 
     if (!added && !has_lower(it->second.shown) && has_lower(original)) it->second.shown = std::string(original);
   };
   const bool one_word = wanted.find(' ') == std::string::npos;
-  for (const Record& r : catalog.records()) {
-    if (r.shadowed_by >= 0) continue;
-    const std::string_view name = r.name;
+  for (const auto& [index, whole_name] : catalog.names()) {
+    const std::string_view name = whole_name;
     const std::string_view first = name.substr(0, name.find(','));
     consider(first, joined(words_of(fold_for_search(first))));
     if (!one_word) continue;

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)index->named("brest");
     (void)index->positions();
     (void)index->shadow_keys();
+    (void)index->names();
     (void)index->find_id("noaa/8443970");
   } catch (const catalog::IndexDamaged&) {
   }

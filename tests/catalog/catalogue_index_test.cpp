@@ -86,6 +86,7 @@ TEST_F(CatalogueIndexTest, EveryCommandAnswersTheSameThroughTheIndexAsFromTheFil
       "--find bahía --kind tide",       // folded accents
       "--find 'st. johns' --format csv",
       "--find zzyzx",
+      "--find brst bay",                // no name holds them: the names they may have meant
       "--near 42.35,-71.05",
       "--near 42.35,-71.05 --format csv --count 25",
       "--near 48.38,-4.49 --format json --kind current",
@@ -295,6 +296,7 @@ TEST_F(CatalogueIndexTest, EveryRecordThroughTheIndexIsTheRecordReadWhole) {
     ASSERT_EQ(b.shadowed_by, a.shadowed_by) << i << " " << a.name;
   }
   EXPECT_EQ(indexed.positions().size(), whole.positions().size());
+  EXPECT_EQ(indexed.names(), whole.names());
   EXPECT_EQ(catalog::find_by_name(indexed, "a"), catalog::find_by_name(whole, "a"));
   EXPECT_EQ(catalog::find_by_name(indexed, "harbor bay"), catalog::find_by_name(whole, "harbor bay"));
 }
