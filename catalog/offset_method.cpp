@@ -20,10 +20,12 @@ std::vector<Event> offset_events(const std::vector<Event>& reference, const Subo
     Event s = e;
     switch (e.kind) {
       case EventKind::High:
+      case EventKind::MinFlood:
         s.instant += o.high_minutes * 60;
         s.value = e.value * o.high_ratio + o.high_add;
         break;
       case EventKind::Low:
+      case EventKind::MinEbb:
         s.instant += o.low_minutes * 60;
         s.value = e.value * o.low_ratio + o.low_add;
         break;

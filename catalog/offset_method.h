@@ -17,6 +17,8 @@ enum class EventKind {
   Low,         // low water, maximum ebb
   SlackFlood,  // slack before flood (currents)
   SlackEbb,    // slack before ebb (currents)
+  MinFlood,    // a flood that weakens and strengthens again without turning: the flood's offsets
+  MinEbb,      // the same of an ebb: the ebb's offsets
 };
 
 struct Event {

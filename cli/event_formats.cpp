@@ -85,6 +85,8 @@ std::string event_words(const Row& r, const Station& st, int decimals) {
     case Kind::Low: return "Low tide " + value_with_units(r.value, st, decimals);
     case Kind::Flood: return "Max flood " + value_with_units(r.value, st, decimals);
     case Kind::Ebb: return "Max ebb " + value_with_units(r.value, st, decimals);
+    case Kind::MinFlood: return "Min flood " + value_with_units(told_value(r), st, decimals);
+    case Kind::MinEbb: return "Min ebb " + value_with_units(told_value(r), st, decimals);
     case Kind::SlackBeforeFlood: return "Slack before flood";
     case Kind::SlackBeforeEbb: return "Slack before ebb";
     case Kind::RisingThrough: return "Rising through " + value_with_units(r.value, st, decimals);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "cli/event_formats.h"
 #include "cli/station_object.h"
 #include "console/screen.h"
 #include "picture/picture.h"
@@ -157,7 +158,7 @@ std::string csv_lines(const Job& job, const Result& result) {
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
     std::vector<std::string> fields = {job.file, iso_time(r.instant, job.clock, job.start.CAL), kind_name(r.kind),
-                                       has_value(r.kind) ? value_text(r.value) : "", has_value(r.kind) ? units : ""};
+                                       has_value(r.kind) ? value_text(told_value(r)) : "", has_value(r.kind) ? units : ""};
     if (has_rates(job.report)) {
       fields.push_back(value_text(r.rate));
       fields.push_back(value_text(r.acceleration));
@@ -198,7 +199,7 @@ json json_report(const Job& job, const Result& result) {
     json row;
     row["time"] = iso_time(r.instant, job.clock, job.start.CAL);
     row["kind"] = kind_name(r.kind);
-    row["value"] = has_value(r.kind) ? json(rounded(r.value, kValueDecimals)) : json(nullptr);
+    row["value"] = has_value(r.kind) ? json(rounded(told_value(r), kValueDecimals)) : json(nullptr);
     if (has_rates(job.report)) {
       row["rate"] = rounded(r.rate, kValueDecimals);
       row["acceleration"] = rounded(r.acceleration, kValueDecimals);
@@ -222,7 +223,7 @@ std::string now_text(const Job& job, const Result& result) {
     const bool slack = r.kind == Kind::SlackBeforeFlood || r.kind == Kind::SlackBeforeEbb;
     const std::string what = i == 0 ? "now" : slack ? "next slack" : std::string("next ") + kind_name(r.kind);
     std::string line = "  " + what + std::string(12 - std::min<size_t>(11, what.size()), ' ') +
-                       iso_time(r.instant, job.clock, job.start.CAL) + number("%9.2f", r.value) + " " + units;
+                       iso_time(r.instant, job.clock, job.start.CAL) + number("%9.2f", told_value(r)) + " " + units;
     if (i == 0) line += "  " + state_of(st, r);
     if (slack) line += r.kind == Kind::SlackBeforeFlood ? "  before flood" : "  before ebb";
     out += line + "\n";
@@ -252,7 +253,8 @@ std::string picture_bytes(const Job& job, bool png) {
   }
   for (const Row& r : samples(job)) c.samples.push_back({r.instant, r.value});
   for (const Row& r : highs_lows(job))
-    c.extremes.push_back({r.instant, r.value, r.kind == Kind::High || r.kind == Kind::Flood});
+    c.extremes.push_back({r.instant, r.value, r.kind == Kind::High || r.kind == Kind::Flood || r.kind == Kind::MinEbb,
+                          r.kind == Kind::MinFlood || r.kind == Kind::MinEbb ? event_words(r, st, 2) : ""});
 
   // Slack water at a current station and the crossings of the levels asked
   // for, marked on the curve; the nights shaded where the station has a

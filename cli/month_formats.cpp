@@ -1,5 +1,6 @@
 #include "cli/month_formats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -83,7 +84,7 @@ std::vector<Month> months_of(const Job& job, const std::vector<Row>& rows) {
       if (candidate.year == y && candidate.month == m) mo = &candidate;
     if (!mo) continue;
     Day& day = mo->by_day[d];
-    const std::string value = cli::number(decimals == 1 ? "%5.1f" : "%5.2f", r.value);
+    const std::string value = cli::number(decimals == 1 ? "%5.1f" : "%5.2f", told_value(r));
     const auto entry = [&](const char* letter, const char* word) {
       day.lines.push_back(big ? std::string(word) + " " + hhmm(iso, true) + " " + value
                               : std::string(letter) + hhmm(iso, false) + value);
@@ -93,6 +94,8 @@ std::vector<Month> months_of(const Job& job, const std::vector<Row>& rows) {
       case Kind::Low: entry("L", "Low  "); break;
       case Kind::Flood: entry("F", "Flood"); break;
       case Kind::Ebb: entry("E", "Ebb  "); break;
+      case Kind::MinFlood: entry("f", "Min f"); break;
+      case Kind::MinEbb: entry("e", "Min e"); break;
       case Kind::SlackBeforeFlood: day.lines.push_back("Slack " + hhmm(iso, true) + " flood"); break;
       case Kind::SlackBeforeEbb: day.lines.push_back("Slack " + hhmm(iso, true) + " ebb"); break;
       case Kind::Sunrise: day.lines.push_back("Sunrise " + hhmm(iso, true)); break;
@@ -119,10 +122,14 @@ std::string centred(const std::string& s, size_t width) {
   return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
 }
 
-std::string legend_of(const Job& job) {
+std::string legend_of(const Job& job, const std::vector<Row>& rows) {
+  // A current that weakens and strengthens again without turning: f, e.
+  const bool minima = std::any_of(rows.begin(), rows.end(),
+                                  [](const Row& r) { return r.kind == Kind::MinFlood || r.kind == Kind::MinEbb; });
   const Station st = report_station(job);
   const std::string what = st.KTIDTYP == 0 ? "H high, L low, " + datum_words(job)
-                                           : "F maximum flood, E maximum ebb, in knots";
+                                           : minima ? "F maximum flood, E maximum ebb, f e their minima, in knots"
+                                                    : "F maximum flood, E maximum ebb, in knots";
   if (wide(job)) {
     return "Times " + job.clock.described() + "; " +
            (st.KTIDTYP == 0 ? datum_words(job)
@@ -150,7 +157,7 @@ std::string month_text(const Job& job, const std::vector<Row>& rows) {
     const std::string title = std::string(kMonthNames[mo.month - 1]) + " " + std::to_string(mo.year);
     const std::string heading = title_of(job);
     out += padded(heading, width - title.size() - 1) + " " + title + "\n";
-    out += legend_of(job) + "\n";
+    out += legend_of(job, rows) + "\n";
     out += rule;
     for (int c = 0; c < 7; ++c) out += "|" + centred(kWeekdays[c], inner);
     out += "|\n" + rule;
@@ -193,7 +200,7 @@ std::vector<picture::CalendarMonth> calendar_months(const Job& job, const std::v
     picture::CalendarMonth c;
     c.heading = title_of(job);
     c.title = std::string(kMonthNames[mo.month - 1]) + " " + std::to_string(mo.year);
-    c.legend = legend_of(job);
+    c.legend = legend_of(job, rows);
     c.credit = catalog::credit_line(job.details.license);
     c.first_weekday = mo.first_weekday;
     c.days = mo.days;

@@ -24,10 +24,13 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;  // radians per degree
 
-Kind extreme_kind(const Station& st, int sign) {
+// The kind of an extreme the finder found (sign -1 a maximum) of this
+// value: at a current station a maximum while the water ebbs is a min ebb,
+// a minimum while it floods a min flood.
+Kind extreme_kind(const Station& st, int sign, double value) {
   const bool current = st.KTIDTYP != 0;
-  if (sign < 0) return current ? Kind::Flood : Kind::High;
-  return current ? Kind::Ebb : Kind::Low;
+  if (sign < 0) return !current ? Kind::High : value < 0 ? Kind::MinEbb : Kind::Flood;
+  return !current ? Kind::Low : value > 0 ? Kind::MinFlood : Kind::Ebb;
 }
 
 Row row_at(const Job& job, double jd, Kind kind, const double* hres) {
@@ -151,11 +154,14 @@ DATEREC days_from(DATEREC d, int days) {
 catalog::SubordinateOffsets report_offsets(const Job& job) { return *report_details(job).offsets; }
 
 Kind kind_of_event(const Station& st, catalog::EventKind k) {
-  return extreme_kind(st, k == catalog::EventKind::High ? -1 : +1);
+  if (k == catalog::EventKind::MinFlood) return Kind::MinFlood;
+  if (k == catalog::EventKind::MinEbb) return Kind::MinEbb;
+  return k == catalog::EventKind::High ? (st.KTIDTYP == 0 ? Kind::High : Kind::Flood)
+                                       : (st.KTIDTYP == 0 ? Kind::Low : Kind::Ebb);
 }
 
 bool is_extreme(const catalog::Event& e) {
-  return e.kind == catalog::EventKind::High || e.kind == catalog::EventKind::Low;
+  return e.kind != catalog::EventKind::SlackFlood && e.kind != catalog::EventKind::SlackEbb;
 }
 
 // The values of the rows replaced by those interpolated between the events.
@@ -186,8 +192,11 @@ std::vector<catalog::Event> reference_events(const Job& job) {
   const Station st = report_station(ref);
   std::vector<catalog::Event> events;
   for (const Row& r : highs_lows(ref)) {
-    const bool high = r.kind == Kind::High || r.kind == Kind::Flood;
-    events.push_back({r.instant, high ? catalog::EventKind::High : catalog::EventKind::Low, r.value});
+    const catalog::EventKind kind = r.kind == Kind::MinFlood ? catalog::EventKind::MinFlood
+                                    : r.kind == Kind::MinEbb ? catalog::EventKind::MinEbb
+                                    : (r.kind == Kind::High || r.kind == Kind::Flood) ? catalog::EventKind::High
+                                                                                     : catalog::EventKind::Low;
+    events.push_back({r.instant, kind, r.value});
   }
   if (st.KTIDTYP == 0) return events;
   // A current's slacks: where it turns between a flood and an ebb, found as
@@ -234,6 +243,8 @@ const char* kind_name(Kind kind) {
     case Kind::SlackBeforeEbb: return "slack_before_ebb";
     case Kind::RisingThrough: return "rising_through";
     case Kind::FallingThrough: return "falling_through";
+    case Kind::MinFlood: return "min_flood";
+    case Kind::MinEbb: return "min_ebb";
     case Kind::Sunrise: return "sunrise";
     case Kind::Sunset: return "sunset";
     case Kind::Moonrise: return "moonrise";
@@ -250,6 +261,16 @@ const char* kind_name(Kind kind) {
 }
 
 bool has_value(Kind kind) { return kind < Kind::Sunrise; }
+
+bool is_extreme_kind(Kind kind) {
+  return kind == Kind::High || kind == Kind::Low || kind == Kind::Flood || kind == Kind::Ebb || kind == Kind::MinFlood ||
+         kind == Kind::MinEbb;
+}
+
+double told_value(const Row& r) {
+  if (r.kind == Kind::MinFlood || r.kind == Kind::MinEbb) return std::fabs(r.value);
+  return r.value;
+}
 
 Station report_station(const Job& job) {
   Station st = job.station;
@@ -301,7 +322,7 @@ std::vector<Row> highs_lows(const Job& job, std::uint64_t* evaluations) {
                         .threads = job.search_threads});
   std::vector<Row> rows;
   while (const std::optional<FoundExtreme> found = search.next()) {
-    rows.push_back(row_at(job, found->jd, extreme_kind(st, found->sign), found->hres));
+    rows.push_back(row_at(job, found->jd, extreme_kind(st, found->sign, found->hres[1]), found->hres));
     if (found->jd >= end) break;
   }
   if (evaluations) *evaluations += search.evaluations();
@@ -330,7 +351,9 @@ std::vector<Row> extreme_records(const Job& job) {
   std::vector<Row> rows;
   while (const std::optional<FoundExtreme> found = search.next()) {
     const RecordsSet set = note_extreme(records, found->hres[1]);
-    const Row at = row_at(job, found->jd, extreme_kind(p.station, found->sign), found->hres);
+    const Row at = row_at(job, found->jd, found->sign < 0 ? (p.station.KTIDTYP == 0 ? Kind::High : Kind::Flood)
+                                                          : (p.station.KTIDTYP == 0 ? Kind::Low : Kind::Ebb),
+                          found->hres);
     const auto take = [&](std::optional<Row>& record, Kind kind, double value) {
       record = at;
       record->kind = kind;
@@ -413,7 +436,7 @@ std::vector<Row> now_rows(const Job& job) {
   std::vector<Row> found;
   for (int n = 0; n < 2; ++n) {
     if (!find_next_extreme({p.E, p.DCUR, p.station, p.dsthrs}, EXTSGN, limit)) break;
-    found.push_back(row_at(job, p.jd(), extreme_kind(p.station, EXTSGN), p.E.HRES));
+    found.push_back(row_at(job, p.jd(), extreme_kind(p.station, EXTSGN, p.E.HRES[1]), p.E.HRES));
     EXTSGN = -EXTSGN;
   }
   for (const Row& r : found) {
@@ -451,6 +474,8 @@ std::vector<Row> subordinate_event_rows(const Job& job) {
     switch (e.kind) {
       case catalog::EventKind::High:
       case catalog::EventKind::Low:
+      case catalog::EventKind::MinFlood:
+      case catalog::EventKind::MinEbb:
         if (!job.events.extremes) continue;
         r.kind = kind_of_event(st, e.kind);
         break;

@@ -23,16 +23,21 @@ namespace reports {
 enum class Kind {
   High, Low, Flood, Ebb, Value, Range,
   SlackBeforeFlood, SlackBeforeEbb, RisingThrough, FallingThrough,
+  MinFlood, MinEbb,  // a current that weakens and strengthens again without turning
   Sunrise, Sunset, Moonrise, Moonset, NewMoon, FirstQuarter, FullMoon, LastQuarter, PolarDay, PolarNight,
 };
 // "high", "low", "flood", "ebb", "value", "range", "slack_before_flood",
-// "slack_before_ebb", "rising_through", "falling_through", "sunrise",
+// "slack_before_ebb", "rising_through", "falling_through", "min_flood",
+// "min_ebb", "sunrise",
 // "sunset", "moonrise", "moonset", "new_moon", "first_quarter",
 // "full_moon", "last_quarter", "polar_day", "polar_night".
 const char* kind_name(Kind kind);
 // Whether a row of the kind has a value of the water (the sun's and the
 // moon's have none).
 bool has_value(Kind kind);
+// Whether the kind is an extreme of the water (high, low, flood, ebb, min
+// flood, min ebb).
+bool is_extreme_kind(Kind kind);
 
 struct Row {
   double instant = 0;  // seconds since 1970-01-01 00:00 UTC, from the finder's or the evaluation's full time
@@ -41,6 +46,10 @@ struct Row {
   double rate = 0;          // per hour
   double acceleration = 0;  // per hour squared
 };
+
+// The value a row is told with: a min flood's or min ebb's speed (positive),
+// else its value.
+double told_value(const Row& r);
 
 // A constituent's factors for the start of the range (menu M).
 struct Factor {
@@ -88,7 +97,7 @@ struct Prepared {
   }
   // The frame Julian day of the last evaluation.
   double jd() const { return DCUR.JD + E.THRS / 24.0; }
-  // Evaluates at a frame Julian day with the tables renewed every 30 days
+  // Evaluates at a frame Julian day with the tables renewed every day
   // from a fixed day (kTablesEpochJd), whatever the range and the clock:
   // the same instant has the same value, rate and refined extreme in every
   // report that contains it, and root finding, which goes back and forth,

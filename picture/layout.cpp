@@ -364,7 +364,8 @@ Layout build(const Curve& c, int width, int height, const Writer& w, const FontS
     const Extreme* e = extremes[i];
     const Marker& m = L.markers[i];
     const Role role = e->high ? Role::high_label : Role::low_label;
-    const std::string time = clock_text(local_time(c, e->t)), value = fixed(e->value, value_decimals);
+    const std::string time = clock_text(local_time(c, e->t)),
+                      value = e->label.empty() ? fixed(e->value, value_decimals) : e->label;
     bool done = false;
     for (const bool whole : {true, false}) {
       const double rows = whole ? 2 : 1;

@@ -20,7 +20,8 @@ struct Sample {
 struct Extreme {
   double t;
   double value;
-  bool high;  // high water / maximum flood
+  bool high;  // high water / maximum flood (a maximum of the curve)
+  std::string label = {};  // the label's text instead of the value ("Min ebb 0.13 kn"), or empty
 };
 
 struct Curve {
