@@ -79,6 +79,8 @@ EventKind event_kind(reports::Kind k) {
     case K::LastQuarter: return EventKind::LastQuarter;
     case K::PolarDay: return EventKind::PolarDay;
     case K::PolarNight: return EventKind::PolarNight;
+    case K::MinFlood: return EventKind::MinFlood;
+    case K::MinEbb: return EventKind::MinEbb;
     case K::Value:
     case K::Range: break;
   }
@@ -208,6 +210,8 @@ const char* kind_name(EventKind kind) {
     case EventKind::LastQuarter: return reports::kind_name(reports::Kind::LastQuarter);
     case EventKind::PolarDay: return reports::kind_name(reports::Kind::PolarDay);
     case EventKind::PolarNight: return reports::kind_name(reports::Kind::PolarNight);
+    case EventKind::MinFlood: return reports::kind_name(reports::Kind::MinFlood);
+    case EventKind::MinEbb: return reports::kind_name(reports::Kind::MinEbb);
   }
   return "";
 }
@@ -320,7 +324,7 @@ namespace {
 std::vector<Event> events_in(const std::vector<reports::Row>& rows, double start, double end) {
   std::vector<Event> out;
   for (const reports::Row& r : rows)
-    if (r.instant >= start && r.instant < end) out.push_back({r.instant, event_kind(r.kind), r.value});
+    if (r.instant >= start && r.instant < end) out.push_back({r.instant, event_kind(r.kind), reports::told_value(r)});
   return out;
 }
 

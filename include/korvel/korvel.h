@@ -65,17 +65,19 @@ enum class EventKind {
   Sunrise, Sunset, Moonrise, Moonset,
   NewMoon, FirstQuarter, FullMoon, LastQuarter,
   PolarDay, PolarNight,              // a day (from 0 h UTC) on which the sun stays up, or down
+  MinFlood, MinEbb,                  // a current weakening to a minimum and strengthening again without turning
 };
 // "high", "low", "flood", "ebb", "slack_before_flood", "slack_before_ebb",
 // "rising_through", "falling_through", "sunrise", "sunset", "moonrise",
 // "moonset", "new_moon", "first_quarter", "full_moon", "last_quarter",
-// "polar_day", "polar_night": the names the command line's CSV and JSON use.
+// "polar_day", "polar_night", "min_flood", "min_ebb": the names the command
+// line's CSV and JSON use.
 const char* kind_name(EventKind kind);
 
 struct Event {
   double time = 0;  // the instant, seconds since 1970-01-01 00:00 UTC
   EventKind kind = EventKind::High;
-  double value = 0;  // the height or current; the level for a crossing; 0 for the sun and moon
+  double value = 0;  // the height or current (a min flood or ebb: its speed); the level for a crossing; 0 for the sun and moon
 };
 
 // Which events Station::events lists besides the highs and lows.
