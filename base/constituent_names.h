@@ -22,7 +22,7 @@ inline constexpr std::array<std::string_view, kConstituents + 1> kConstituentNam
     "PHI1", "THE1", "SO1",  "OQ2",  "MNS2", "OP2",  "MKS2", "MSN2", "KJ2",  "MO3",  "SO3",
     "SK3",  "SN4",  "MK4",  "SK4",  "2MN6", "MSN6", "2MS6", "2MK6", "2SM6", "MSK6"};
 
-inline constexpr std::array<std::string_view, 80> kMoreConstituentNames = {
+inline constexpr std::array<std::string_view, 84> kMoreConstituentNames = {
     // Waves of their own (Doodson numbers).
     "3L2", "3N2", "MA2", "MB2", "MSQM", "MTM", "S3", "T3", "EPS2", "ALPHA2", "GAMMA2", "ETA2", "TAU1",
     "M(KS)2", "M1-IHO", "PHI1-IHO",
@@ -32,7 +32,10 @@ inline constexpr std::array<std::string_view, 80> kMoreConstituentNames = {
     "MNK5", "MNO5", "MSK5", "3KM5", "2SK5", "2NM6", "2NMLS6", "2MNLS6", "3MLS6", "MSL6", "2ML6", "2MNO7",
     "2NMK7", "2MSO7", "MSKO7", "3MK7", "2MSN8", "2(MS)8", "2(MN)8", "2MSL8", "4MLS8", "3ML8", "3MK8",
     "2MSK8", "3MN8", "3MS8", "2M2NK9", "3MNK9", "4MK9", "3MSK9", "4MN10", "M10", "3MNS10", "4MS10",
-    "3MSL10", "3M2S10", "4MSK11", "4MNS12", "5MS12", "4MSL12", "4M2S12"};
+    "3MSL10", "3M2S10", "4MSK11", "4MNS12", "5MS12", "4MSL12", "4M2S12",
+    // Waves of their own that the harmonic analysis of a year resolves
+    // (numbered after the others, so that the numbers before stay).
+    "MSM", "UPS1", "BET1", "ALP1"};
 inline constexpr int kMoreConstituents = static_cast<int>(kMoreConstituentNames.size());
 // Every constituent number: 1 to 64, then 65 to kAllConstituents.
 inline constexpr int kAllConstituents = kConstituents + kMoreConstituents;

@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kFeetToMetres = 0.3048;
-// The largest amplitude and the range of Z0 that the station file's
-// "##.####" fields hold.
-constexpr double kLargestAmplitude = 99.9999;
-constexpr double kLowestZ0 = -9.9999;
-constexpr double kHighestZ0 = 99.9999;
-// The smallest amplitude that "##.####" does not show as 0.
-constexpr double kSmallestAmplitude = 0.00005;
 // The longest notes line: one screen row.
 constexpr size_t kNotesWidth = 80;
 constexpr size_t kNameField = 40;
@@ -86,19 +79,8 @@ void put_position(std::string& line, double value, size_t first_degree, int degr
 }
 
 std::string name_line(const Record& r, const std::string& file_name) {
-  std::string line = sf::name_line_template();
-  std::string name = station_file_text(r.name);
-  if (name.size() > kNameField) name.resize(kNameField);
-  line.replace(0, name.size(), name);
-  if (r.has_position) {
-    put_position(line, r.latitude, 42, 2, 'N', 'S');
-    put_position(line, r.longitude, 52, 3, 'E', 'W');
-    // A longitude of 0 is written as the template has it, west.
-    if (std::llround(std::fabs(r.longitude) * 600) == 0) line[60] = 'W';
-  }
-  std::string file = file_name.substr(0, 12);
-  file.resize(12, ' ');
-  return line + "--(" + file + ")";
+  return station_name_line(r.name, r.has_position ? std::optional<double>(r.latitude) : std::nullopt, r.longitude,
+                           file_name);
 }
 
 // The notes line, shown in every report's header: the station's id, its
@@ -128,6 +110,23 @@ std::string notes_line(const Record& r) {
 }
 
 }  // namespace
+
+std::string station_name_line(std::string_view whole_name, std::optional<double> latitude, double longitude,
+                              const std::string& file_name) {
+  std::string line = sf::name_line_template();
+  std::string name = station_file_text(whole_name);
+  if (name.size() > kNameField) name.resize(kNameField);
+  line.replace(0, name.size(), name);
+  if (latitude) {
+    put_position(line, *latitude, 42, 2, 'N', 'S');
+    put_position(line, longitude, 52, 3, 'E', 'W');
+    // A longitude of 0 is written as the template has it, west.
+    if (std::llround(std::fabs(longitude) * 600) == 0) line[60] = 'W';
+  }
+  std::string file = file_name.substr(0, 12);
+  file.resize(12, ' ');
+  return line + "--(" + file + ")";
+}
 
 bool usable_base_name(std::string_view base) {
   if (base.empty() || base.size() > 8 || base == "." || base == "..") return false;
@@ -291,6 +290,55 @@ std::string station_file_content(const Station& station) {
   return sf::write_station(station, sf::Writer::Catalogue);
 }
 
+namespace {
+
+// Writes result's conversion as its station file in folder and adds its
+// line to the list, the folder's lock held: refused when the file exists
+// and may not be replaced.
+void write_locked(ImportResult& result, bool replace, const fs::path& folder) {
+  const Conversion& c = result.conversion;
+  std::error_code ec;
+  // Station files are found by name regardless of letter case, so a file
+  // that differs only in case is the same station file.
+  const fs::path spelled = (folder / c.file_name).lexically_normal();
+  const fs::path existing = sf::resolve_existing(spelled.string());
+  const bool exists = fs::exists(fs::symlink_status(existing, ec));
+  if (exists && !replace)
+    throw ImportError(ImportError::Reason::Exists, existing.string() + " already exists");
+  result.station_file = exists ? existing : spelled;
+  result.replaced = exists;
+
+  const fs::path list_spelled = (folder / kListName).lexically_normal();
+  const fs::path list_existing = sf::resolve_existing(list_spelled.string());
+  result.station_list = fs::exists(list_existing, ec) ? list_existing : list_spelled;
+  const std::string list_line = sf::station_list_line(c.station.STANAME);
+
+  try {
+    sf::replace_file(result.station_file, station_file_content(c.station), 0);
+  } catch (const con::Failure& f) {
+    throw ImportError(ImportError::Reason::Write,
+                      "cannot write " + result.station_file.string() + " (" + con::failure_words(f.number) + ")");
+  }
+  // The list is added to only after the station file was written.
+  if (result.replaced && fs::exists(result.station_list, ec)) {
+    try {
+      const std::string list = sf::read_file(result.station_list, 0);
+      if (list.find(list_line) != std::string::npos) return;
+    } catch (const con::Failure&) {
+      // Unreadable: appending below reports it.
+    }
+  }
+  try {
+    sf::append_file(result.station_list, list_line, 0);
+    result.listed = true;
+  } catch (const con::Failure& f) {
+    throw ImportError(ImportError::Reason::Write, "wrote " + result.station_file.string() + " but cannot add it to " +
+                                                      result.station_list.string() + " (" + con::failure_words(f.number) + ")");
+  }
+}
+
+}  // namespace
+
 ImportResult import_station(const Catalog& catalog, const Record& record, const ImportOptions& options,
                             const fs::path& folder) {
   ImportResult result;
@@ -340,43 +388,25 @@ ImportResult import_station(const Catalog& catalog, const Record& record, const 
       result.conversion.remarks.push_back(made + extension + " holds another station: the file is " +
                                           result.conversion.file_name);
   }
-  // Station files are found by name regardless of letter case, so a file
-  // that differs only in case is the same station file.
-  const fs::path spelled = (folder / c.file_name).lexically_normal();
-  const fs::path existing = sf::resolve_existing(spelled.string());
-  const bool exists = fs::exists(fs::symlink_status(existing, ec));
-  if (exists && !options.replace)
-    throw ImportError(ImportError::Reason::Exists, existing.string() + " already exists");
-  result.station_file = exists ? existing : spelled;
-  result.replaced = exists;
+  write_locked(result, options.replace, folder);
+  return result;
+}
 
-  const fs::path list_spelled = (folder / kListName).lexically_normal();
-  const fs::path list_existing = sf::resolve_existing(list_spelled.string());
-  result.station_list = fs::exists(list_existing, ec) ? list_existing : list_spelled;
-  const std::string list_line = sf::station_list_line(c.station.STANAME);
-
+ImportResult write_station(const Conversion& conversion, bool replace, const fs::path& folder) {
+  ImportResult result;
+  result.conversion = conversion;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw ImportError(ImportError::Reason::Write, "the folder " + folder.string() + " does not exist");
+  std::optional<sf::FolderLock> lock;
   try {
-    sf::replace_file(result.station_file, station_file_content(c.station), 0);
-  } catch (const con::Failure& f) {
+    lock.emplace(folder, 0);
+  } catch (const con::Failure&) {
     throw ImportError(ImportError::Reason::Write,
-                      "cannot write " + result.station_file.string() + " (" + con::failure_words(f.number) + ")");
+                      "another program is writing station files in " + folder.string() + "; gave up after " +
+                          std::to_string(sf::kFolderLockWait.count() / 1000) + " seconds");
   }
-  // The list is added to only after the station file was written.
-  if (result.replaced && fs::exists(result.station_list, ec)) {
-    try {
-      const std::string list = sf::read_file(result.station_list, 0);
-      if (list.find(list_line) != std::string::npos) return result;
-    } catch (const con::Failure&) {
-      // Unreadable: appending below reports it.
-    }
-  }
-  try {
-    sf::append_file(result.station_list, list_line, 0);
-    result.listed = true;
-  } catch (const con::Failure& f) {
-    throw ImportError(ImportError::Reason::Write, "wrote " + result.station_file.string() + " but cannot add it to " +
-                                                      result.station_list.string() + " (" + con::failure_words(f.number) + ")");
-  }
+  write_locked(result, replace, folder);
   return result;
 }
 

@@ -14,6 +14,13 @@
 
 namespace catalog {
 
+// The largest amplitude and the range of Z0 that the station file's
+// "##.####" fields hold, and the smallest amplitude they do not show as 0.
+inline constexpr double kLargestAmplitude = 99.9999;
+inline constexpr double kLowestZ0 = -9.9999;
+inline constexpr double kHighestZ0 = 99.9999;
+inline constexpr double kSmallestAmplitude = 0.00005;
+
 struct ImportOptions {
   std::string base;      // file base name; empty: made from the record's name
   bool metric = false;   // a station in feet written in metres
@@ -63,6 +70,11 @@ class ImportError : public std::runtime_error {
   Reason reason;
 };
 
+// The name line of a station file: the name (cut to its field), the
+// position when known, the file name.
+std::string station_name_line(std::string_view name, std::optional<double> latitude, double longitude,
+                              const std::string& file_name);
+
 // A base name the program can use for a station file: 1 to 8 printable
 // characters, no blank and none of / \ " * ? < > | :.
 bool usable_base_name(std::string_view base);
@@ -103,5 +115,10 @@ struct ImportResult {
 // Throws ImportError.
 ImportResult import_station(const Catalog& catalog, const Record& record, const ImportOptions& options,
                             const std::filesystem::path& folder);
+
+// Writes a station made elsewhere (a fit's) as import_station writes an
+// imported one: under the folder's lock, its file then its list line.
+// Throws ImportError (Exists, Write).
+ImportResult write_station(const Conversion& conversion, bool replace, const std::filesystem::path& folder);
 
 }  // namespace catalog

@@ -22,7 +22,10 @@ double DELTAT(double JC) {
   return seconds / 86400;
 }
 
-void ASTROEL(Engine& e, double JD) {
+namespace {
+
+// The elements of the interval at JD, those of the node node_days later.
+void elements(Engine& e, double JD, double node_days) {
   for (int i = 1; i <= 7; ++i) e.ELEM[i] = e.ASTRO[i] = 0;
 
   double D = JD - 2415020;
@@ -42,7 +45,7 @@ void ASTROEL(Engine& e, double JD) {
     e.ASTRO[i] = Rt;
   };
   for (int i = 1; i <= 4; ++i) element(i, D);
-  D += 15;
+  D += node_days;
   for (int i = 5; i <= 7; ++i) element(i, D);
   for (int i = 1; i <= 7; ++i) {
     e.ELEM[i] = e.ELEM[i] * kDegToRad;
@@ -98,3 +101,9 @@ void ASTROEL(Engine& e, double JD) {
   e.QAINV = std::sqrt(0.25 + 1.5 * q * std::cos(2 * P) + 2.25 * q * q);
   e.ASTRO[12] = ARCTNR(std::sin(2 * P), std::cos(2 * P) + 3 * q);
 }
+
+}  // namespace
+
+void ASTROEL(Engine& e, double JD) { elements(e, JD, 15); }
+
+void ASTROEL(Engine& e, double JD, double JD_node) { elements(e, JD, JD_node - JD); }

@@ -22,3 +22,6 @@ double DELTAT(double JC);
 // 5-7 (N, omega, i) fifteen days later; their rates in ASTRO 1-7 (radians
 // per hour); the lunar-orbit terms in ASTRO 8-18, SINI, RAINV and QAINV.
 void ASTROEL(Engine& e, double JD);
+// The same with ELEM 5-7 (and so the node factors and u) at JD_node instead
+// of fifteen days later: the harmonic analysis takes them at each sample.
+void ASTROEL(Engine& e, double JD, double JD_node);

@@ -180,6 +180,7 @@ struct Wave {
   // Or a node factor and u of a formula of its own, f sin u and f cos u, from
   // the IHO list (Annex A of its constituent list).
   enum class Own { None, M1, Eta2, Gamma2, Alpha2 } own = Own::None;
+  int fOO1 = 0;  // exponent of f(OO1)
 };
 
 // The IHO list's f sin u and f cos u of a wave with a formula of its own,
@@ -234,7 +235,7 @@ constexpr Wave compound(std::string_view name, std::initializer_list<Part> parts
     w.T += k * a.T, w.s += k * a.s, w.h += k * a.h, w.p += k * a.p, w.p1 += k * a.p1, w.deg += k * a.deg;
     w.xi += k * a.xi, w.nu += k * a.nu, w.nu1 += k * a.nu1, w.nu2 += k * a.nu2, w.Qu += k * a.Qu, w.R += k * a.R;
     w.fM2 += m * a.fM2, w.fO1 += m * a.fO1, w.fK1 += m * a.fK1, w.fK2 += m * a.fK2, w.fRa += m * a.fRa,
-        w.fMM += m * a.fMM, w.fJ1 += m * a.fJ1;
+        w.fMM += m * a.fMM, w.fJ1 += m * a.fJ1, w.fOO1 += m * a.fOO1;
   }
   return w;
 }
@@ -322,6 +323,15 @@ constexpr Wave kMore[] = {
     compound("5MS12", {{kM2, 5}, {kS2, 1}}),
     compound("4MSL12", {{kM2, 4}, {kS2, 1}, {kL2, 1}}),
     compound("4M2S12", {{kM2, 4}, {kS2, 2}}),
+    // The small lunar waves of the field's analysis programs' standard list:
+    // MSM (s - 2h + p) with the node factor of MM; UPS1 (OO1 + s - p) with
+    // OO1's f and u; BET1 (NO1 - 2h, the counterpart of CHI1 = NO1 + 2h)
+    // with J1's; ALP1 (2Q1 - s + 2h - p) with O1's.
+    //          T   s   h   p  p1  deg   xi  nu nu' nu'' Qu  R   fM2 fO1 fK1 fK2 fRa fMM fJ1
+    {"MSM",     0,  1, -2,  1,  0,   0,   0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  1,  0},
+    {"UPS1",    1,  3,  1, -1,  0, -90,  -2, -1,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  0, Wave::Own::None, 1},
+    {"BET1",    1, -1, -1,  1,  0, -90,   0, -1,  0,  0,  0,  0,   0,  0,  0,  0,  0,  0,  1},
+    {"ALP1",    1, -5,  3,  1,  0,  90,   2, -1,  0,  0,  0,  0,   0,  1,  0,  0,  0,  0,  0},
 };
 // clang-format on
 
@@ -378,7 +388,7 @@ void CONPREP(Engine& e, const Station& st) {
     e.EQARG[k] = RADNORM(V0 + u);
     e.SPEED[k] = c.T * kTRate + c.s * e.ASTRO[1] + c.h * e.ASTRO[2] + c.p * e.ASTRO[3] + c.p1 * e.ASTRO[4];
     e.FNODE[k] = power(n.M2, c.fM2) * power(n.O1, c.fO1) * power(n.K1, c.fK1) * power(n.K2, c.fK2) *
-                 power(n.Ra, c.fRa) * power(n.MM, c.fMM) * power(n.J1, c.fJ1);
+                 power(n.Ra, c.fRa) * power(n.MM, c.fMM) * power(n.J1, c.fJ1) * power(n.OO1, c.fOO1);
     if (c.own != Wave::Own::None) {
       double fsin, fcos;
       own_node(c.own, e.ELEM[5], p, p1, fsin, fcos);

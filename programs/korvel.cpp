@@ -7,6 +7,7 @@
 #include "console/terminal/program_main.h"
 #include "korvel/menu.h"
 #include "cli/report_commands.h"
+#include "cli/analysis_command.h"
 #include "cli/catalog_commands.h"
 #include "cli/command_line.h"
 #include "korvel/state.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   cli::CatalogCommands catalog_commands(harmonics.c_str(), cli::world_database());
   reports::ReportCommands report_commands(harmonics.c_str(), cli::world_database(), {}, reports::printed_report);
   web::ServeCommand serve_command(harmonics.c_str());
-  cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command};
+  analysis_cli::AnalysisCommand analysis_command;
+  cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command, &analysis_command};
   // A command's reader that goes away (a closed pipe) ends the output
   // quietly: the write fails instead of the signal ending the program.
   if (cli::has_options(argc, argv)) std::signal(SIGPIPE, SIG_IGN);

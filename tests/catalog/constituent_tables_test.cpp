@@ -112,9 +112,12 @@ std::vector<WorldName> world_names() {
 TEST(ConstituentTables, EveryNameOfTheWorldDatabaseIsTheEnginesWithThePredictorsSpeedAndArgument) {
   const std::vector<WorldName> names = world_names();
   ASSERT_EQ(names.size(), 161u);
-  // Names no definition is known for: Kartverket's own variants and two
-  // small diurnal waves; dropped and reported on import.
-  const std::set<std::string> undefined = {"ALP1", "BET1", "OQ2_KV", "S1_KV", "SA_KV"};
+  // Names no definition is known for: Kartverket's own variants; dropped
+  // and reported on import.
+  const std::set<std::string> undefined = {"OQ2_KV", "S1_KV", "SA_KV"};
+  // Two small diurnal waves the predictor has no definition of, and the
+  // engine has: their speeds are Foreman's (cycles per hour times 360).
+  const std::map<std::string, double> foreman_speeds = {{"ALP1", 0.0343965699 * 360}, {"BET1", 0.0400404353 * 360}};
   // NOAA's compounds with L2 whose names the predictor takes for another
   // wave of the same speed (with nu2, or 2 M2 in place of L2 + N2), and
   // NOAA's constituents where its definition differs from the predictor's
@@ -132,6 +135,10 @@ TEST(ConstituentTables, EveryNameOfTheWorldDatabaseIsTheEnginesWithThePredictors
       if (m.number == 0) {
         EXPECT_EQ(m.reason, "not in the constituent table");
         not_defined.insert(w.name);
+        continue;
+      }
+      if (!w.known && foreman_speeds.count(w.name)) {
+        EXPECT_NEAR(catalog::constituent_speed(m.number), foreman_speeds.at(w.name), 1e-6);
         continue;
       }
       ASSERT_TRUE(w.known) << "the predictor has no definition to check it by";

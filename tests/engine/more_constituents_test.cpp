@@ -155,7 +155,9 @@ TEST(MoreConstituents, NamesFollowTheTableOf64AndAreFoundByName) {
   EXPECT_EQ(sf::any_constituent_name(sf::kConstituents), "MSK6");
   EXPECT_EQ(sf::any_constituent_name(sf::kConstituents + 1), "3L2");
   EXPECT_EQ(sf::any_constituent_number("MSK6"), 64);
-  EXPECT_EQ(sf::any_constituent_number("4M2S12"), sf::kAllConstituents);
+  // The waves added later come last, so the numbers before them stay.
+  EXPECT_EQ(sf::any_constituent_number("4M2S12"), 144);
+  EXPECT_EQ(sf::any_constituent_number("ALP1"), sf::kAllConstituents);
   EXPECT_EQ(sf::any_constituent_number("2(MN)8"), number("2(MN)8"));
   // The 64's own lookup knows none of them, as the readers of the 64 do not.
   EXPECT_EQ(sf::constituent_number("3L2"), 0);
@@ -166,6 +168,30 @@ TEST(MoreConstituents, NamesFollowTheTableOf64AndAreFoundByName) {
     EXPECT_EQ(e.CNAME[k], sf::any_constituent_name(k));
     EXPECT_LE(e.CNAME[k].size(), 8u) << "the station file's name field";
     EXPECT_EQ(e.CNAME[k].find(' '), std::string::npos);
+  }
+}
+
+// The small lunar waves of the field's standard list: their speeds are
+// Foreman's frequencies, their node factors and u those of the wave of their
+// group (MSM MM's, UPS1 OO1's, BET1 J1's, ALP1 O1's). (Their phases are
+// checked by the fit at Honolulu against an independent analysis.)
+TEST(MoreConstituents, TheWavesOfTheAnalysisListHaveForemansSpeedsAndTheirGroupsNodeFactors) {
+  const struct {
+    const char* name;
+    double cph;
+    const char* group;
+  } cases[] = {{"MSM", 0.0013097808, "MM"}, {"UPS1", 0.0463429898, "OO1"}, {"BET1", 0.0400404353, "J1"},
+               {"ALP1", 0.0343965699, "O1"}};
+  Station listing;
+  listing.EXTRA = {static_cast<int16_t>(sf::kAllConstituents)};
+  for (double jd : {2451545.0, 2455197.5, 2461406.5}) {
+    const Engine e = prepared(listing, jd);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at JD " + std::to_string(jd));
+      const int k = number(c.name), g = number(c.group);
+      EXPECT_NEAR(e.SPEED[k] / kTwoPi, c.cph, 2e-10);
+      EXPECT_DOUBLE_EQ(e.FNODE[k], e.FNODE[g]);
+    }
   }
 }
 
