@@ -105,6 +105,7 @@ void check_instant(double t, const char* what) {
 Record record_of(const catalog::Catalog& c, int index, double km) {
   const catalog::Record& r = c.record(index);
   Record out;
+  out.id = r.id;
   out.key = catalog::record_key(r);
   out.name = r.name;
   out.kind = std::string(catalog::kind_name(r.kind));
@@ -256,6 +257,7 @@ Station Station::open(std::string_view name, const Sources& sources) {
 }
 
 const std::string& Station::name() const { return impl_->job.details.name; }
+const std::string& Station::id() const { return impl_->job.details.id; }
 const std::string& Station::key() const { return impl_->job.path; }
 std::optional<Position> Station::position() const {
   const std::optional<sf::Position> p = sf::name_line_position(impl_->station.STANAME);
@@ -270,13 +272,24 @@ std::string Station::units() const { return reports::units_of(impl_->station); }
 const std::string& Station::datum() const { return impl_->job.details.datum; }
 std::vector<Datum> Station::datums() const {
   std::vector<Datum> out;
-  for (const catalog::Datum& d : impl_->job.details.datums) out.push_back({d.name, d.height});
+  for (const catalog::Datum& d : reports::report_details(impl_->job).datums) out.push_back({d.name, d.height});
   return out;
 }
 const std::string& Station::station_id() const { return impl_->job.details.station_id; }
 const std::string& Station::source() const { return impl_->job.details.source; }
 const std::string& Station::licence() const { return impl_->job.details.license.name; }
 const std::string& Station::attribution() const { return impl_->job.details.license.attribution; }
+
+Station Station::with_datum(std::string_view datum) const {
+  reports::Job job = impl_->job;
+  try {
+    reports::apply_datum(job, std::string(datum));
+  } catch (const cli::UsageError& e) {
+    if (job.station.KTIDTYP != 0) throw InvalidArgument(job.file + ": " + e.what());
+    throw NotFound(job.file + ": " + e.what());
+  }
+  return Station(std::make_shared<const Impl>(std::move(job)));
+}
 
 Station Station::in_metres() const {
   reports::Job job = impl_->job;

@@ -206,7 +206,8 @@ PYBIND11_MODULE(korvel, m) {
   m.attr("__version__") = korvel::version();
 
   py::class_<korvel::Record>(m, "Record", "A record of the catalogue, as find() and near() list it.")
-      .def_readonly("key", &korvel::Record::key, "What station() takes to open exactly this record (\"#807\").")
+      .def_readonly("id", &korvel::Record::id, "The station's stable id (\"tcd/8443970\"), which station() takes.")
+      .def_readonly("key", &korvel::Record::key, "What station() takes to open exactly this record (\"#tcd/8443970\").")
       .def_readonly("name", &korvel::Record::name, "The whole name.")
       .def_readonly("kind", &korvel::Record::kind, "\"tide\", \"current\" or \"hydraulic current\".")
       .def_property_readonly("position", [](const korvel::Record& r) { return position_of(r.position); },
@@ -220,6 +221,8 @@ PYBIND11_MODULE(korvel, m) {
   py::class_<korvel::Station>(m, "Station",
                               "A station to predict at: a station file or a catalogue record, opened by station().")
       .def_property_readonly("name", &korvel::Station::name, "The whole name.")
+      .def_property_readonly("id", &korvel::Station::id,
+                             "The stable id (\"tcd/8443970\", \"noaa/8443970\", \"boston\"), which station() takes.")
       .def_property_readonly("key", &korvel::Station::key, "The file it was read from, or the record's key.")
       .def_property_readonly("position", [](const korvel::Station& s) { return position_of(s.position()); },
                              "(latitude, longitude) in degrees north and east, or None.")
@@ -244,6 +247,9 @@ PYBIND11_MODULE(korvel, m) {
       .def_property_readonly("source", &korvel::Station::source)
       .def_property_readonly("licence", &korvel::Station::licence, "The terms of use of its data.")
       .def_property_readonly("attribution", &korvel::Station::attribution, "The notice to show with its data.")
+      .def("with_datum", &korvel::Station::with_datum, py::arg("datum"),
+           "The same station with its heights above another of its datums (\"MSL\"), as --datum gives them;\n"
+           "LookupError for a datum it lacks (the message names those it has), ValueError at a current.")
       .def("in_metres", &korvel::Station::in_metres, "The same station with heights in metres.")
       .def("in_feet", &korvel::Station::in_feet, "The same station (a tide station) with heights in feet.")
       .def(

@@ -103,7 +103,8 @@ struct Datum {
 
 // A record of the catalogue, as find and near list it.
 struct Record {
-  std::string key;       // what Station::open takes to open exactly this record ("#807", "#noaa/8413320")
+  std::string id;        // the station's stable id ("tcd/8443970", "noaa/8443970", "ticon/brest-822-fra-uhslc_fd")
+  std::string key;       // what Station::open takes to open exactly this record ("#tcd/8443970")
   std::string name;      // whole name, UTF-8
   std::string kind;      // "tide", "current", "hydraulic current"
   std::optional<Position> position;
@@ -134,8 +135,11 @@ class Station {
   // included: the message lists them) or Error.
   static Station open(std::string_view name, const Sources& sources = {});
 
-  // Whole name (UTF-8), and the key or file it was opened by.
+  // Whole name (UTF-8); the stable id the command line, the web server and
+  // every document name it by ("tcd/8443970", "noaa/8443970", "boston" for
+  // BOSTON.TD4), which open() takes; the key or file it was opened by.
   const std::string& name() const;
+  const std::string& id() const;
   const std::string& key() const;
   std::optional<Position> position() const;
   // The zone of the system's database the station keeps its clocks in
@@ -161,9 +165,11 @@ class Station {
   const std::string& licence() const;
   const std::string& attribution() const;
 
-  // The same station with its heights above another of its datums, or in
-  // metres (metric) or feet (a tide station). Throws NotFound for a datum it
-  // lacks, InvalidArgument for a datum at a current station.
+  // The same station with its heights above another of its datums (as the
+  // command line's --datum: its zero, and the other datums' heights, moved
+  // by the datum's height), or in metres or feet (a tide station; its datums'
+  // heights too). Throws NotFound for a datum it lacks (the message names
+  // those it has), InvalidArgument at a current station.
   Station with_datum(std::string_view datum) const;
   Station in_metres() const;
   Station in_feet() const;

@@ -36,9 +36,9 @@ def command_line_rows(station, *options):
     return list(csv.DictReader(io.StringIO(out)))
 
 
-def subprocess_hourly(station, day):
+def subprocess_hourly(station, day, *options):
     name = station if not station.startswith("ticon/") else "#" + station
-    out = subprocess.run([KORVEL, name, "--hourly", "--from", day, "--to", day, "--utc", "--format", "csv"],
+    out = subprocess.run([KORVEL, name, "--hourly", "--from", day, "--to", day, "--utc", "--format", "csv", *options],
                          check=True, capture_output=True, text=True).stdout
     return [r for r in csv.DictReader(io.StringIO(out)) if r["time"].startswith(day)]
 
@@ -179,3 +179,27 @@ def test_the_module_imports_from_an_installed_prefix():
         # The installed stations, found from the module's own place.
         assert out[1] == os.path.join(prefix, "share", "korvel", "stations", "BOSTON.TD4")
         assert out[2] == "4"
+
+
+def test_ids_and_datums_as_the_command_line_gives_them():
+    boston = korvel.station("BOSTON")
+    assert boston.id == "boston"
+    record = korvel.station("#74")
+    assert record.id.startswith("tcd/") and korvel.station(record.id).name == record.name
+    assert [r.id for r in korvel.find("Boston, Boston Harbor")][0] == record.id
+    brest = korvel.station("ticon/brest-822-fra-uhslc_fd")
+    assert brest.id == "ticon/brest-822-fra-uhslc_fd"
+    # Another datum: the command line's --datum rows, and the datums' heights moved with it.
+    msl = brest.with_datum("MSL")
+    assert msl.datum == "MSL" and msl.datums["MSL"] == 0
+    assert msl.datums["LAT"] == pytest.approx(-brest.datums["MSL"])
+    rows = subprocess_hourly("ticon/brest-822-fra-uhslc_fd", "2027-03-01", "--datum", "MSL")
+    times = np.array([r["time"][:19] for r in rows], dtype="datetime64[s]")
+    assert len(rows) == 24 and [three(v) for v in msl.heights(times)] == [r["value"] for r in rows]
+    # Datums in the units asked for.
+    feet = brest.in_feet()
+    assert feet.units == "ft" and feet.datums["MSL"] == pytest.approx(brest.datums["MSL"] / 0.3048)
+    with pytest.raises(LookupError, match="no such datum; it has LAT"):
+        brest.with_datum("NAVD88")
+    with pytest.raises(ValueError, match="a current station has no datum"):
+        korvel.station("CHSHRBRC").with_datum("MSL")
