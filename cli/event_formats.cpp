@@ -153,7 +153,7 @@ std::string ics_calendar(const std::vector<IcsStation>& stations, long long stam
       // A year of five digits is no iCalendar date.
       if (r.instant >= last_instant()) continue;
       const long long offset = job.clock.offset_at(r.instant);
-      const std::string iso = iso_time(r.instant, offset, job.start.CAL);
+      const std::string iso = iso_time(r.instant, offset, "GRG");
       out += ics_line("BEGIN:VEVENT");
       out += ics_line("UID:" + ics_text(catalog::event_uid(id, kind_name(r.kind), r.instant)));
       out += ics_line("DTSTAMP:" + dtstamp);

@@ -157,7 +157,7 @@ std::string csv_lines(const Job& job, const Result& result) {
                      number("%.5f", f.node_factor), number("%.7f", f.speed), units});
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
-    std::vector<std::string> fields = {job.file, iso_time(r.instant, job.clock, job.start.CAL), kind_name(r.kind),
+    std::vector<std::string> fields = {job.file, iso_time(r.instant, job.clock, "GRG"), kind_name(r.kind),
                                        has_value(r.kind) ? value_text(told_value(r)) : "", has_value(r.kind) ? units : ""};
     if (has_rates(job.report)) {
       fields.push_back(value_text(r.rate));
@@ -178,8 +178,8 @@ json json_report(const Job& job, const Result& result) {
   j["range"] = {{"from", iso_date(job.start)},
                 {"to", iso_date(job.end)},
                 {"calendar", calendar_name(job.start)},
-                {"start", iso_time(job.clock.instant_of_frame(job.start.JD), job.clock, job.start.CAL)},
-                {"end", iso_time(range_end(job), job.clock, job.start.CAL)}};
+                {"start", iso_time(job.clock.instant_of_frame(job.start.JD), job.clock, "GRG")},
+                {"end", iso_time(range_end(job), job.clock, "GRG")}};
   j["settings"] = settings_json(job);
   if (job.report == Report::Factors) {
     json list = json::array();
@@ -197,7 +197,7 @@ json json_report(const Job& job, const Result& result) {
   for (size_t i = 0; i < result.rows.size(); ++i) {
     const Row& r = result.rows[i];
     json row;
-    row["time"] = iso_time(r.instant, job.clock, job.start.CAL);
+    row["time"] = iso_time(r.instant, job.clock, "GRG");
     row["kind"] = kind_name(r.kind);
     row["value"] = has_value(r.kind) ? json(rounded(told_value(r), kValueDecimals)) : json(nullptr);
     if (has_rates(job.report)) {

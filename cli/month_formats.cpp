@@ -28,25 +28,17 @@ struct Month {
   int year = 0, month = 0;
   int first_weekday = 0;  // of the 1st, 0 Sunday
   int days = 0;
+  std::vector<int> numbers;  // its dates in order (October 1582 by date: 1 to 4, 15 to 31)
   std::map<int, Day> by_day;
 };
 
+// The calendar code of the job's dates for JDTODATE: "XXX" chooses by date.
+std::string calendar_code(const Job& job) {
+  return job.calendar == Calendar::Julian ? "JUL" : job.calendar == Calendar::Gregorian ? "GRG" : "XXX";
+}
+
 bool wide(const Job& job) { return job.events.slack || job.events.sun || job.events.moon; }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long long days_from_civil(int y, int m, int d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const long long yoe = y - era * 400;
-  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-
-int days_in(int y, int m) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
 
 std::string hhmm(const std::string& iso, bool colon) {
   return colon ? iso.substr(11, 5) : iso.substr(11, 2) + iso.substr(14, 2);
@@ -62,8 +54,14 @@ std::vector<Month> months_of(const Job& job, const std::vector<Row>& rows) {
     Month mo;
     mo.year = y;
     mo.month = m;
-    mo.days = days_in(y, m);
-    mo.first_weekday = static_cast<int>(((days_from_civil(y, m, 1) % 7) + 7 + 4) % 7);  // 1970-01-01 a Thursday
+    // The month's dates in the job's calendar, and the weekday of the first.
+    for (int d = 1; d <= 31; ++d)
+      if (const std::optional<DATEREC> date = date_record({y, m, d}, job.calendar)) {
+        if (mo.numbers.empty()) mo.first_weekday = static_cast<int>(std::distance(
+                                    std::begin(WDAY) + 1, std::find(std::begin(WDAY) + 1, std::end(WDAY), date->DOW)));
+        mo.numbers.push_back(d);
+      }
+    mo.days = static_cast<int>(mo.numbers.size());
     months.push_back(mo);
     if (++m > 12) {
       m = 1;
@@ -77,7 +75,7 @@ std::vector<Month> months_of(const Job& job, const std::vector<Row>& rows) {
   for (const Row& r : rows) {
     // Rounded to the minute first, so that the day is that of the time shown.
     const double minute = std::round(r.instant / 60.0) * 60.0;
-    const std::string iso = iso_time(minute, job.clock.offset_at(minute), job.start.CAL);
+    const std::string iso = iso_time(minute, job.clock.offset_at(minute), calendar_code(job));
     const int y = std::stoi(iso.substr(0, 4)), m = std::stoi(iso.substr(5, 2)), d = std::stoi(iso.substr(8, 2));
     Month* mo = nullptr;
     for (Month& candidate : months)
@@ -161,19 +159,21 @@ std::string month_text(const Job& job, const std::vector<Row>& rows) {
     out += rule;
     for (int c = 0; c < 7; ++c) out += "|" + centred(kWeekdays[c], inner);
     out += "|\n" + rule;
-    int day = 1 - mo.first_weekday;
-    while (day <= mo.days) {
+    // The boxes in weekday order, a date each (slot 0 the 1st).
+    const auto date_of = [&](int slot) { return slot >= 0 && slot < mo.days ? mo.numbers[static_cast<size_t>(slot)] : 0; };
+    int day = -mo.first_weekday;
+    while (day < mo.days) {
       // A week: the day numbers, then as many lines as its fullest day.
       size_t lines = 0;
       for (int c = 0; c < 7; ++c) {
-        const auto it = mo.by_day.find(day + c);
+        const auto it = mo.by_day.find(date_of(day + c));
         if (it != mo.by_day.end()) lines = std::max(lines, it->second.lines.size());
       }
       for (size_t line = 0; line <= lines; ++line) {
         for (int c = 0; c < 7; ++c) {
-          const int d = day + c;
+          const int d = date_of(day + c);
           std::string cell;
-          if (d >= 1 && d <= mo.days) {
+          if (d >= 1) {
             if (line == 0) {
               cell = std::to_string(d);
             } else {
@@ -204,6 +204,7 @@ std::vector<picture::CalendarMonth> calendar_months(const Job& job, const std::v
     c.credit = catalog::credit_line(job.details.license);
     c.first_weekday = mo.first_weekday;
     c.days = mo.days;
+    c.numbers = mo.numbers;
     for (const auto& [d, day] : mo.by_day) c.lines[d] = day.lines;
     out.push_back(std::move(c));
   }

@@ -557,6 +557,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared, const std::
   const Calendar calendar = calendar_option_->count() == 0          ? Calendar::ByDate
                             : CLI::detail::to_lower(calendar_) == "julian" ? Calendar::Julian
                                                                           : Calendar::Gregorian;
+  job.calendar = calendar;
   if (r == Report::At) {
     const std::optional<DateTime> t = parse_date_time(at_);
     if (!t) throw UsageError("--at " + at_ + ": not a time YYYY-MM-DDTHH:MM[:SS] (or YYYY/MM/DD/HHMM.MM)");

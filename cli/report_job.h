@@ -60,6 +60,10 @@ struct Job {
   // in the report's calendar (DSTART and DEND of the menu).
   DATEREC start, end;
   Clock clock;
+  // The calendar the range was asked in: by date (Julian before 1582-10-15)
+  // unless --calendar chose one. The month calendar and the text forms tell
+  // their dates in it; ISO 8601 times are proleptic Gregorian.
+  Calendar calendar = Calendar::ByDate;
 
   bool metric = false;        // menu J at a tide station
   bool feet = false;          // a tide station in metres shown in feet

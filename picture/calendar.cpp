@@ -73,8 +73,9 @@ void draw_month(cairo_t* cr, const CalendarMonth& mo, double width, double heigh
     cairo_line_to(cr, margin + c * cell_w, top + weeks * cell_h);
   }
   cairo_stroke(cr);
-  for (int d = 1; d <= mo.days; ++d) {
-    const int slot = mo.first_weekday + d - 1;
+  for (int box = 0; box < mo.days; ++box) {
+    const int d = mo.numbers.empty() ? box + 1 : mo.numbers[static_cast<size_t>(box)];
+    const int slot = mo.first_weekday + box;
     const double x = margin + (slot % 7) * cell_w + 4, y = top + (slot / 7) * cell_h + 12;
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);

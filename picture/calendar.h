@@ -15,6 +15,9 @@ struct CalendarMonth {
   std::string legend;   // what the lines mean, under the heading
   int first_weekday = 0;  // of the 1st: 0 Sunday
   int days = 0;
+  // The dates of the month in order, when they are not 1 to days (October
+  // 1582: 1 to 4, then 15 to 31, each in the weekday after the one before).
+  std::vector<int> numbers;
   std::map<int, std::vector<std::string>> lines;  // by day of the month
   std::string credit;   // the credit the data's licence asks for, at the foot; empty for none
 };

@@ -250,13 +250,14 @@ TEST_F(CliTest, TrapsGetTheirOwnMessages) {
   EXPECT_EQ(korvel("BOSTON.TD4 --plot --format png").out.substr(1, 3), "PNG") << "into a file";
 
   // Dates as words and days from today (KORVEL_TODAY is 2027-01-01), and a
-  // year of the first century written with four digits.
+  // year of the first century written with four digits (Julian 0027-01-01,
+  // whose ISO time is Gregorian 0026-12-30).
   struct Day {
     const char* from;
     const char* first;
   };
   for (const Day& d : {Day{"today", "2027-01-01"}, Day{"tomorrow", "2027-01-02"}, Day{"+31", "2027-02-01"},
-                       Day{"0027-01-01", "0027-01-01"}}) {
+                       Day{"0027-01-01", "0026-12-30"}}) {
     const Output run = korvel(std::string("BOSTON.TD4 --hourly --format csv --from ") + d.from + " --to " + d.from);
     ASSERT_EQ(run.status, 0) << d.from << run.err;
     EXPECT_EQ(cli_tests::csv_rows(run.out).at(1).at(1).substr(0, 10), d.first) << d.from;

@@ -261,16 +261,17 @@ TEST_F(CliTest, NowAgreesWithAtAtTheSameInstant) {
 }
 
 TEST_F(CliTest, JulianDatesBeforeTheReform) {
-  // Julian 1500-03-01 is Gregorian 1500-03-11: the same days, told in each calendar.
+  // Julian 1500-03-01 is Gregorian 1500-03-11: the same days, asked in each
+  // calendar; ISO 8601 times are proleptic Gregorian in both.
   const auto julian = csv_rows(korvel("BOSTON.TD4 --highs-lows --from 1500-03-01 --to 1500-03-02 --format csv").out);
   const auto gregorian =
       csv_rows(korvel("BOSTON.TD4 --highs-lows --from 1500-03-11 --to 1500-03-12 --calendar gregorian --format csv").out);
   ASSERT_EQ(julian.size(), gregorian.size());
   ASSERT_GT(julian.size(), 4u);
-  EXPECT_EQ(julian[1][1].substr(0, 10), "1500-03-01");
+  EXPECT_EQ(julian[1][1].substr(0, 10), "1500-03-11");
   EXPECT_EQ(gregorian[1][1].substr(0, 10), "1500-03-11");
   for (size_t i = 1; i < julian.size(); ++i) {
-    EXPECT_EQ(julian[i][1].substr(10), gregorian[i][1].substr(10));
+    EXPECT_EQ(julian[i][1], gregorian[i][1]);
     EXPECT_EQ(julian[i][3], gregorian[i][3]);
   }
   const nlohmann::json j = nlohmann::json::parse(korvel("BOSTON.TD4 --highs-lows --from 1500-03-01 --format json").out)[0];
