@@ -20,6 +20,7 @@
 #include "web/parameters.h"
 #include "web/reports.h"
 #include "web/request.h"
+#include "web/station_page.h"
 
 namespace web {
 
@@ -31,8 +32,6 @@ namespace {
 
 constexpr int kDefaultSearchCount = 50;
 constexpr int kDefaultNearCount = 10;
-// A station page's range: at most a month, so that its curve stays small.
-constexpr int kMaxPageDays = 31;
 
 const char* const kJson = "application/json";
 
@@ -101,12 +100,6 @@ Answer error_page(int status, const std::string& message) {
                          "</p><p><a href=\"/\">Search the stations</a></p>");
 }
 
-std::string degrees(double v, char positive, char negative) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f° %c", std::fabs(v), v < 0 ? negative : positive);
-  return text;
-}
-
 std::string number_text(double v, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, v);
@@ -133,85 +126,6 @@ json listing_json(const Listing& l) {
   j["page"] = "/station/" + l.id;
   j["api"] = "/api/stations/" + l.id;
   return j;
-}
-
-// "2027-01-01T05:52:02-05:00" as its date and its time to the minute.
-std::pair<std::string, std::string> date_and_minute(const std::string& iso) {
-  if (iso.size() < 19) return {iso, ""};
-  int h = std::atoi(iso.substr(11, 2).c_str()), m = std::atoi(iso.substr(14, 2).c_str());
-  const int s = std::atoi(iso.substr(17, 2).c_str());
-  if (s >= 30 && !(h == 23 && m == 59)) {
-    if (++m == 60) {
-      m = 0;
-      ++h;
-    }
-  }
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", h, m);
-  return {iso.substr(0, 10), text};
-}
-
-
-// The target's query with some parameters replaced, as a query string.
-std::string query_with(const Target& t, const std::vector<std::pair<std::string, std::string>>& changes) {
-  std::vector<std::pair<std::string, std::string>> q = t.query;
-  for (const auto& change : changes) {
-    q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& p) { return p.first == change.first; }), q.end());
-    if (!change.second.empty()) q.emplace_back(change);
-  }
-  std::string out;
-  for (const auto& [name, value] : q) out += (out.empty() ? "?" : "&") + percent_encode(name) + "=" + percent_encode(value);
-  return out;
-}
-
-// The job of the value now at a station, told in the query's clock.
-reports::Job now_job(const LoadedStation& loaded, const Target& query) {
-  Target rest;
-  for (const char* name : {"tz", "units", "datum"})
-    if (const auto value = query.param(name)) rest.query.emplace_back(name, *value);
-  reports::Job job = report_job(Report::HighsLows, loaded, rest);
-  job.report = Report::Now;
-  const reports::TimeRequest times = time_request(query);
-  reports::set_now(job, con::system_now(), reports::report_zone(times, job.details.time_zone, true), times.utc,
-                   times.dst);
-  return job;
-}
-
-// What the station's values are above: its datum and the others it has,
-// in the report's units and above its datum (datum=).
-std::string datum_text(const reports::Job& job) {
-  if (job.station.KTIDTYP != 0) return "slack water; flood positive, ebb negative";
-  const catalog::StationDetails d = reports::report_details(job);
-  std::string text = d.datum.empty() ? "the datum of the station's constants" : d.datum;
-  std::string others;
-  for (const catalog::Datum& datum : d.datums) {
-    if (datum.name == d.datum) continue;
-    others += (others.empty() ? "" : ", ") + datum.name + " " + (datum.height >= 0 ? "+" : "") +
-              number_text(datum.height, 2) + " " + d.units;
-  }
-  return others.empty() ? text : text + " (" + others + ")";
-}
-
-// The switches of a station page's units and datum: a tide station's
-// heights in feet, metres or its own units, above any of its datums.
-std::string units_and_datum_switches(const reports::Job& job, const Target& t) {
-  if (job.station.KTIDTYP != 0) return "";
-  const std::string units = t.param("units").value_or("station");
-  const auto option = [](const std::string& value, const std::string& label, bool selected) {
-    return "<option value=\"" + html_escape(value) + "\"" + (selected ? " selected" : "") + ">" + html_escape(label) +
-           "</option>";
-  };
-  std::string out = "<label>Units <select name=\"units\">" +
-                    option("station", "the station's", units != "feet" && units != "metres") +
-                    option("feet", "feet", units == "feet") + option("metres", "metres", units == "metres") +
-                    "</select></label>";
-  const catalog::StationDetails& d = job.details;
-  if (d.datums.size() > 1) {
-    out += "<label>Datum <select name=\"datum\">";
-    for (const catalog::Datum& datum : d.datums) out += option(datum.name, datum.name, datum.name == d.datum);
-    out += "</select></label>";
-  }
-  return out;
 }
 
 // The report a path segment names ("extremes", "hourly.csv") and its format.
@@ -561,6 +475,8 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
     if (s.empty()) {
       std::string body =
           "<h1>Tide and current predictions</h1>" + search_form("") +
+          "<section id=\"favourites\" hidden><h2>Your stations</h2><ul></ul><p class=\"note\">Kept in this "
+          "browser only.</p></section>" +
           "<form id=\"near\" class=\"box\" action=\"/near\" method=\"get\"><p class=\"label\">Stations near a "
           "position</p><div class=\"row\"><label>Latitude <input id=\"lat\" name=\"lat\" inputmode=\"decimal\" "
           "placeholder=\"42.35\" required></label><label>Longitude <input id=\"lon\" name=\"lon\" "
@@ -630,113 +546,11 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
     if ((s.size() == 2 || s.size() == 3) && s[0] == "station") {
       const Listing* l = directory_.find_in_path(s, 1).first;
       if (!l || directory_.find_in_path(s, 1).second + 1 != s.size()) return error_page(404, "no station " + s[1]);
-      const auto loaded = directory_.station(*l);
-      reports::Job week;
       try {
-        week = report_job(Report::HighsLows, *loaded, t);
-        if (week.end.JD - week.start.JD + 1 > kMaxPageDays)
-          return error_page(400, "a page shows at most " + std::to_string(kMaxPageDays) +
-                                     " days; the API gives up to a year of highs and lows");
+        return html_answer(200, l->name, station_page(directory_, *l, t, curves_));
       } catch (const RequestError& e) {
         return error_page(400, e.what());
       }
-      const reports::Job now_report = now_job(*loaded, t);
-      const reports::Result now_result = reports::compute(now_report);
-      const json now = reports::json_report(now_report, now_result);
-      // The range's events: the highs and lows with slack water, sun and moon.
-      reports::Job events = week;
-      events.report = Report::Events;
-      events.events.slack = events.events.sun = events.events.moon = true;
-      const std::vector<reports::Row> event_rows = reports::compute(events).rows;
-      const Station shown = reports::report_station(events);
-      reports::Job plot = week;
-      plot.report = Report::Plot;
-      plot.sample_minutes = reports::picture_sample_minutes(week.end.JD + 1 - week.start.JD);
-      const std::string svg = *curves_.get(
-          l->id + "\n" + reports::iso_date(plot.start) + "\n" + reports::iso_date(plot.end) + "\n" + plot.clock.label() +
-              (plot.metric ? "\nmetric" : ""),
-          [&] {
-            std::string picture = reports::picture_bytes(plot, false);
-            if (picture.starts_with("<?xml")) picture.erase(0, picture.find('\n') + 1);
-            return picture;
-          });
-      const std::string units = reports::units_of(shown);
-      const bool tide = loaded->station.KTIDTYP == 0;
-
-      std::string body = "<h1 id=\"station-name\">" + html_escape(l->name) + "</h1><dl class=\"facts\">";
-      const auto fact = [&](const char* name, const std::string& value) {
-        body += "<dt>" + std::string(name) + "</dt><dd>" + html_escape(value) + "</dd>";
-      };
-      if (l->latitude && l->longitude) fact("Position", degrees(*l->latitude, 'N', 'S') + ", " + degrees(*l->longitude, 'E', 'W'));
-      fact("Kind", l->kind + " (" + units + ")");
-      fact("Source", l->source);
-      fact("Datum", datum_text(week));
-      fact("Licence", l->licence);
-      if (const std::string credit = catalog::credit_line(loaded->details.license); !credit.empty()) fact("Credit", credit);
-      fact("Times", week.clock.zone() ? week.clock.zone()->name() : week.clock.label());
-      body += "</dl>";
-
-      // Now.
-      body += "<section id=\"now\"><h2>Now</h2>";
-      if (!now_result.rows.empty()) {
-        const json& first = now["rows"][0];
-        body += "<p class=\"now-value\"><strong>" + number_text(first["value"].get<double>(), 2) + " " + units +
-                "</strong>, " + html_escape(first.value("state", "")) + " <span class=\"note\">at " +
-                html_escape(first["time"].get<std::string>()) + "</span></p><ul>";
-        for (size_t i = 1; i < now_result.rows.size(); ++i) {
-          const reports::Row& r = now_result.rows[i];
-          const auto [date, minute] = date_and_minute(reports::iso_time(r.instant, now_report.clock, now_report.start.CAL));
-          body += "<li>Next: " + html_escape(reports::event_words(r, shown, 2)) + ", " + date + " " + minute + "</li>";
-        }
-        body += "</ul>";
-      }
-      body += "</section>";
-
-      // The range's events, a row each, a day's first row with its date.
-      const std::string from = reports::iso_date(week.start), to = reports::iso_date(week.end);
-      const bool default_range = !t.param("from") && !t.param("to");
-      body += "<section id=\"week\"><h2>" +
-              std::string(default_range ? (tide ? "This week's highs and lows" : "This week's floods, ebbs and slack water")
-                                        : (tide ? "Highs and lows" : "Floods, ebbs and slack water")) +
-              ", sun and moon</h2><p class=\"note\">" + from + " to " + to + ", times " +
-              html_escape(week.clock.zone() ? week.clock.zone()->name() : week.clock.label()) +
-              "</p><table id=\"week-table\"><thead><tr><th>Date</th><th>Time</th><th>Event</th><th>" +
-              (tide ? "Height" : "Current") + " (" + units +
-              (tide && !week.details.datum.empty() ? " above " + html_escape(week.details.datum) : std::string()) +
-              ")</th></tr></thead><tbody>";
-      std::string last_date;
-      for (const reports::Row& r : event_rows) {
-        const auto [date, minute] = date_and_minute(reports::iso_time(r.instant, events.clock, events.start.CAL));
-        if (date > to) break;  // the closing extreme after the range
-        body += std::string("<tr class=\"") + reports::kind_name(r.kind) + "\"><td>" + (date == last_date ? "" : date) +
-                "</td><td>" + minute + "</td><td>" + html_escape(reports::event_words(r, shown, 1)) +
-                "</td><td class=\"num\">" + (reports::has_value(r.kind) ? number_text(r.value, 2) : std::string()) +
-                "</td></tr>";
-        last_date = date;
-      }
-      body += "</tbody></table></section>";
-
-      body += "<section id=\"curve\"><h2>The curve</h2><div class=\"curve\">" + svg + "</div></section>";
-
-      // The same as data, and another range.
-      const std::string api_base = "/api/stations/" + l->id;
-      const std::string q = query_with(t, {});
-      body += "<section id=\"downloads\"><h2>The same as data</h2><ul class=\"links\">"
-              "<li><a id=\"csv\" href=\"" + html_escape(api_base + "/extremes.csv" + q) + "\">CSV</a></li>"
-              "<li><a id=\"json\" href=\"" + html_escape(api_base + "/extremes" + q) + "\">JSON</a></li>"
-              "<li><a id=\"ics\" href=\"" + html_escape(api_base + "/events.ics" + q) + "\">iCalendar (tides, sun and moon)</a></li>"
-              "<li><a href=\"" + html_escape(api_base + "/hourly.csv" + query_with(t, {{"to", ""}})) + "\">Hourly values (CSV)</a></li>"
-              "<li><a href=\"" + html_escape(api_base + "/plot.svg" + q) + "\">The curve (SVG)</a></li></ul></section>";
-      body += "<section id=\"range\"><h2>Another range</h2><form class=\"box\" method=\"get\" action=\"/station/" +
-              html_escape(l->id) + "\"><div class=\"row\"><label>From <input type=\"date\" name=\"from\" value=\"" +
-              html_escape(from) + "\"></label><label>To <input type=\"date\" name=\"to\" value=\"" + html_escape(to) +
-              "\"></label></div><div class=\"row\"><label>Times <select name=\"tz\"><option value=\"station\">the "
-              "station's</option><option value=\"utc\"" + (t.param("tz") == std::optional<std::string>("utc") ? " selected" : "") +
-              ">UTC</option></select></label>" +
-              units_and_datum_switches(week, t) +
-              "<button type=\"submit\">Show</button></div><p class=\"note\">At most " + std::to_string(kMaxPageDays) +
-              " days" + (tide ? "; " + reports::datum_words(week) : std::string()) + ".</p></form></section>";
-      return html_answer(200, l->name, body);
     }
     return api ? json_error(RequestError(404, "no such path")) : error_page(404, "no such page");
   } catch (const RequestError& e) {

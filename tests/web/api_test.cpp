@@ -214,6 +214,24 @@ TEST_F(ApiTest, UnitsAndDatumAreOneRuleOnThePageAndTheApi) {
   EXPECT_EQ(get(server->port(), "/api/stations/chshrbrc/extremes?units=feet").status, 400) << "a current is in knots";
 }
 
+// The home page stays small with every station listed (the map's stations
+// come as their own cached resource), and that resource is answered 304 to
+// a browser that has it.
+TEST_F(ApiTest, TheHomePageIsSmallAndTheStationDataIsCached) {
+  const HttpAnswer home = get(server->port(), "/");
+  EXPECT_EQ(home.status, 200);
+  EXPECT_LT(home.body.size(), 100u * 1024) << "the home page's HTML";
+  const HttpAnswer stations = get(server->port(), "/api/stations.geojson");
+  ASSERT_EQ(stations.status, 200);
+  EXPECT_EQ(stations.headers["content-type"], "application/geo+json");
+  EXPECT_GT(json::parse(stations.body)["features"].size(), 10000u);
+  const std::string etag = stations.headers["etag"];
+  ASSERT_FALSE(etag.empty());
+  const HttpAnswer again = get(server->port(), "/api/stations.geojson", "If-None-Match: " + etag + "\r\n");
+  EXPECT_EQ(again.status, 304);
+  EXPECT_TRUE(again.body.empty());
+}
+
 // The same ranking on the command line, the API and the search page: each
 // query's first result, and the name offered for a misspelt one.
 TEST_F(ApiTest, SearchRanksTheSameOnTheCommandLineTheApiAndThePage) {

@@ -6,9 +6,10 @@
 // at phone and desktop sizes, go to the folder given.
 //   node tests/web/browser_test.mjs KORVEL_BINARY SCREENSHOT_FOLDER
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { startServer } from "./server_process.mjs";
 
@@ -21,7 +22,8 @@ const args = [
 ];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 
-const server = await startServer(korvel, ["--quiet"]);
+// A fixed now: 2027-01-01 at 14:05 in Boston.
+const server = await startServer(korvel, ["--quiet"], { KORVEL_NOW: "2027-01-01T19:05:00Z" });
 const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", ignoreDefaultArgs: true, args, pipe: true });
 const failures = [];
 async function check(name, body) {
@@ -63,25 +65,25 @@ try {
     await Promise.all([page.waitForNavigation(), page.click(`#results a[href="${boston[1]}"]`)]);
     assert.equal(new URL(page.url()).pathname, "/station/boston");
     assert.equal(await page.$eval("#station-name", (h) => h.textContent), "BOSTON, BOSTON HARBOR, MASSACHUSETTS");
-    // The week's table: highs and lows of seven days, with sun and moon.
+    // The week's table: highs and lows of seven days, one height a row.
     const rows = await page.$$eval("#week-table tbody tr", (trs) =>
-      trs.map((tr) => [tr.className, ...[...tr.cells].map((c) => c.textContent)]));
+      trs.map((tr) => [tr.className.split(" ")[0], ...[...tr.cells].map((c) => c.textContent)]));
     const highs = rows.filter((r) => r[0] === "high"), lows = rows.filter((r) => r[0] === "low");
     assert.ok(highs.length >= 12 && highs.length <= 15, `highs: ${highs.length}`);
     assert.ok(lows.length >= 12 && lows.length <= 15, `lows: ${lows.length}`);
-    assert.equal(rows.filter((r) => r[0] === "sunrise").length, 7);
-    assert.equal(rows[0][1], "2027-01-01");
+    assert.equal(rows[0][1], "Fri 1 Jan");
     for (const r of highs) assert.match(r[2], /^\d\d:\d\d$/);
     assert.ok(highs.every((r) => Number(r[4]) > 7 && Number(r[4]) < 13), JSON.stringify(highs));
     // Its first high is the command line's: 05:52, 9.72 ft (--highs-lows, 2027-01-01).
-    assert.deepEqual(highs[0].slice(2), ["05:52", "High tide 9.7 ft", "9.72"]);
-    // The curve: an inline SVG with a drawn path, laid out at the page's width.
+    assert.deepEqual(highs[0].slice(2), ["05:52", "High", "9.7"]);
+    // Today's curve: an inline SVG with its line, laid out at the page's width.
     const curve = await page.$eval(".curve svg", (svg) => ({
       width: svg.getBoundingClientRect().width,
-      paths: svg.querySelectorAll("path").length,
+      line: svg.querySelector("path.line").getAttribute("d").length,
+      now: !!svg.querySelector("line.now"),
     }));
-    assert.ok(curve.width > 600, JSON.stringify(curve));
-    assert.ok(curve.paths > 10, JSON.stringify(curve));
+    assert.ok(curve.width > 300, JSON.stringify(curve));
+    assert.ok(curve.line > 1000 && curve.now, JSON.stringify(curve));
     // The links to the same as data.
     const csv = await page.$eval("#csv", (a) => a.href);
     const text = await (await fetch(csv)).text();
@@ -90,6 +92,116 @@ try {
     assert.deepEqual(page.outside, []);
     await page.screenshot({ path: join(shots, "station-desktop.png"), fullPage: true });
     await page.close();
+  });
+
+  await check("the first screen at 390 x 844: name and place, the value now at 14:05, the curve, today's highs and lows, sun and moon", async () => {
+    const page = await newPage(phone);
+    await page.goto(server.origin + "/station/boston", { waitUntil: "load" });
+    const screen = await page.evaluate(() => {
+      const bottom = (selector) => document.querySelector(selector).getBoundingClientRect().bottom;
+      return {
+        name: bottom("#station-name"), now: bottom("#now-value"), curve: bottom(".curve svg"),
+        today: bottom("#today"), sky: bottom("#sky"), height: window.innerHeight,
+        time: document.getElementById("now-time").textContent, state: document.getElementById("now-state").textContent,
+        rows: [...document.querySelectorAll("#today tr")].map((tr) => tr.textContent),
+        sky_text: document.getElementById("sky").textContent,
+        place: document.querySelector(".place").textContent,
+        licence: document.getElementById("licence").getBoundingClientRect().height > 0,
+        folded: !document.getElementById("attribution").open,
+      };
+    });
+    for (const part of ["name", "now", "curve", "today", "sky"])
+      assert.ok(screen[part] <= screen.height, `${part} ends at ${screen[part]} px, below the first screen`);
+    // KORVEL_NOW is 19:05 UTC: 14:05 in Boston, the tide rising to its 18:27 high.
+    assert.equal(screen.time, "14:05");
+    assert.equal(screen.state, "rising");
+    assert.deepEqual(screen.rows, ["05:52High9.7 ft", "12:12Low0.7 ft", "18:27High8.6 ft"]);
+    assert.match(screen.sky_text, /^Sunrise 07:13 · Sunset 16:2\d · Moon: waning crescent, \d+% lit$/);
+    assert.match(screen.place, /Massachusetts, United States/);
+    assert.ok(screen.licence && screen.folded, "the licence's name shows, the attribution folded");
+    await page.screenshot({ path: join(shots, "station-phone-first-screen.png") });
+    await page.close();
+  });
+
+  await check("the switches change units, datum and clock and say so, in the address", async () => {
+    const page = await newPage(phone);
+    await page.goto(server.origin + "/station/boston", { waitUntil: "load" });
+    const before = await page.$eval("#today tr td.num", (td) => td.textContent);
+    await page.select("#switches select[name=units]", "metres");
+    await page.select("#switches select[name=datum]", "MSL");
+    await page.select("#switches select[name=tz]", "utc");
+    await Promise.all([page.waitForNavigation(), page.click("#switches button[type=submit]")]);
+    const url = new URL(page.url());
+    assert.equal(url.searchParams.get("units"), "metres");
+    assert.equal(url.searchParams.get("datum"), "MSL");
+    assert.equal(url.searchParams.get("tz"), "utc");
+    assert.equal(await page.$eval("#shown-as", (p) => p.textContent), "heights in m above MSL; times UTC.");
+    const after = await page.$$eval("#today tr", (trs) => trs.map((tr) => tr.textContent));
+    // 9.72 ft above MLLW is 4.51 ft above MSL (5.21 below it): 1.4 m, at 10:52 UTC.
+    assert.equal(before, "9.7 ft");
+    assert.ok(after.includes("10:52High1.4 m"), JSON.stringify(after));
+    // The address is the whole state: opened anew it shows the same.
+    const again = await newPage(phone);
+    await again.goto(page.url(), { waitUntil: "load" });
+    assert.equal(await again.$eval("#shown-as", (p) => p.textContent), "heights in m above MSL; times UTC.");
+    await again.close();
+    await page.close();
+  });
+
+  await check("a favourite survives a reload and shows on the home page", async () => {
+    const page = await newPage(phone);
+    await page.goto(server.origin + "/station/tcd/ACT6651_1", { waitUntil: "load" });
+    assert.equal(await page.$eval("#favourite", (b) => b.getAttribute("aria-pressed")), "false");
+    await page.click("#favourite");
+    await page.reload({ waitUntil: "load" });
+    assert.equal(await page.$eval("#favourite", (b) => b.getAttribute("aria-pressed")), "true");
+    await page.goto(server.origin + "/", { waitUntil: "load" });
+    assert.equal(await page.$eval("#favourites", (s) => s.hidden), false);
+    const kept = await page.$$eval("#favourites a", (as) => as.map((a) => [a.textContent, a.getAttribute("href")]));
+    assert.deepEqual(kept, [["Charleston Harbor (off Fort Sumter), South Carolina Current", "/station/tcd/ACT6651_1"]]);
+    await page.screenshot({ path: join(shots, "home-phone-favourites.png") });
+    // Unkept again.
+    await page.goto(server.origin + "/station/tcd/ACT6651_1", { waitUntil: "load" });
+    await page.click("#favourite");
+    await page.goto(server.origin + "/", { waitUntil: "load" });
+    assert.equal(await page.$eval("#favourites", (s) => s.hidden), true);
+    await page.close();
+  });
+
+  await check("a subordinate station names its reference and offsets; a current its directions and next slack", async () => {
+    const page = await newPage(phone);
+    await page.goto(server.origin + "/station/tcd/ACT8931_1-sub", { waitUntil: "load" });
+    const facts = await page.$$eval("#station dt", (dts) => dts.map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
+    const fact = Object.fromEntries(facts);
+    assert.equal(fact.Reference, "Vieques Passage, Puerto Rico Current");
+    assert.match(fact.Offsets, /^max flood −1 h 16 min, × 0\.70; max ebb −1 h 05 min, × 0\.90; slack before flood −44 min/);
+    assert.equal(fact.Directions, "flood 180° true, ebb 355° true");
+    assert.match(await page.$eval(".next", (p) => p.textContent), /^Next: Slack, flood begins 15:46/);
+    await page.screenshot({ path: join(shots, "station-phone-subordinate-current.png"), fullPage: true });
+    await Promise.all([page.waitForNavigation(), page.click("#reference")]);
+    assert.equal(new URL(page.url()).pathname, "/station/tcd/ACT8926_1");
+    await page.close();
+  });
+
+  await check("no serious or critical accessibility violation (axe-core) on the home, search and station pages", async () => {
+    const axe = readFileSync(join(dirname(fileURLToPath(import.meta.url)), "node_modules/axe-core/axe.min.js"), "utf8");
+    const found = [];
+    for (const target of ["/", "/search?q=boston", "/search?q=brst", "/station/boston", "/station/tcd/ACT6651_1", "/station/tcd/ACT8931_1-sub",
+                          "/station/tcd/8444162-sub", "/station/ticon/brest-822-fra-uhslc_fd"]) {
+      for (const viewport of [phone, desktop]) {
+        const page = await newPage(viewport);
+        await page.goto(server.origin + target, { waitUntil: "load" });
+        if (target === "/") await page.waitForSelector("#map-view[data-ready]");
+        await page.addScriptTag({ content: axe });
+        const violations = await page.evaluate(async () =>
+          (await window.axe.run(document, { resultTypes: ["violations"] })).violations
+            .filter((v) => v.impact === "serious" || v.impact === "critical")
+            .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(" ")).join(", ")}`));
+        for (const v of violations) found.push(`${target} at ${viewport.width} px: ${v}`);
+        await page.close();
+      }
+    }
+    assert.deepEqual(found, []);
   });
 
   await check("the map: clusters split into current markers on the US east coast, a tap reaches the page", async () => {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "tests/temp_folder.h"
@@ -15,6 +17,7 @@
 #include "web/map.h"
 #include "web/request.h"
 #include "web/serve_command.h"
+#include "web/station_page.h"
 #include "web/site.h"
 
 namespace web {
@@ -166,6 +169,24 @@ TEST(AnswerEncoding, ASingleRangeIsAPartSeveralTheWhole) {
       EXPECT_EQ(r.last, c.last) << c.range;
     }
   }
+}
+
+TEST(DayCurve, DrawnForAPhonesWidthWithAMarkAtNowWithinTheDay) {
+  std::vector<std::pair<double, double>> values;
+  const double start = 1798761600;  // 2027-01-01 00:00 UTC
+  for (int k = 0; k <= 144; ++k) values.emplace_back(start + k * 600.0, 5 + 4 * std::sin(k * 0.09));
+  const std::string svg = day_curve_svg(values, start, start + 14 * 3600 + 300, "ft", true);
+  EXPECT_EQ(svg.rfind("<svg class=\"day-curve\" viewBox=\"0 0 360 170\"", 0), 0u) << svg.substr(0, 100);
+  EXPECT_NE(svg.find("<line class=\"now\""), std::string::npos);
+  EXPECT_NE(svg.find(">12:00</text>"), std::string::npos);
+  // The line through every value.
+  const size_t line = svg.find("<path class=\"line\" d=\"");
+  ASSERT_NE(line, std::string::npos);
+  const std::string d = svg.substr(line, svg.find("\"/>", line) - line);
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'L'), 144);
+  // Now outside the day: no mark; no values: no curve.
+  EXPECT_EQ(day_curve_svg(values, start, start + 90000, "ft", true).find("class=\"now\""), std::string::npos);
+  EXPECT_EQ(day_curve_svg({}, start, start, "ft", true), "");
 }
 
 TEST(Cache, KeepsAValueForItsLifetimeOnly) {
@@ -391,6 +412,30 @@ TEST_F(SiteTest, AssetsAndTheStationListAnswerNotModifiedToTheirTags) {
     EXPECT_EQ(site->answer("GET", target, {}, modified).status, 304) << target;
     EXPECT_EQ(site->answer("GET", target, "\"other\"").status, 200) << target;
   }
+}
+
+TEST_F(SiteTest, AStationPageHoldsTodayTheWeekTheSwitchesAndTheFoldedSource) {
+  const Answer a = site->answer("GET", "/station/chshrbrc");
+  ASSERT_EQ(a.status, 200) << a.body.substr(0, 300);
+  const std::string& page = a.body;
+  // In the order a phone shows them.
+  size_t at = 0;
+  for (const char* part : {"id=\"station-name\"", "id=\"now-value\"", "<svg class=\"day-curve\"", "id=\"today\"", "id=\"sky\"",
+                           "id=\"week-table\"", "id=\"switches\"", "id=\"station\"", "<details id=\"attribution\"><summary>Source and licence: <span id=\"licence\">"}) {
+    const size_t found = page.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part;
+    at = found;
+  }
+  // A current: slack water today, the clock switch but no units or datum.
+  EXPECT_NE(page.find("Slack, "), std::string::npos);
+  EXPECT_NE(page.find("<select name=\"tz\">"), std::string::npos);
+  EXPECT_EQ(page.find("<select name=\"units\">"), std::string::npos);
+  EXPECT_EQ(page.find("datum=NAME"), std::string::npos);
+  // A tide station offers its units and datums, the chosen one selected.
+  const std::string boston = site->answer("GET", "/station/boston?units=metres&datum=MSL").body;
+  EXPECT_NE(boston.find("<option value=\"metres\" selected>metres</option>"), std::string::npos);
+  EXPECT_NE(boston.find("<option value=\"MSL\" selected>MSL</option>"), std::string::npos);
+  EXPECT_NE(boston.find("heights in m above MSL"), std::string::npos);
 }
 
 TEST_F(SiteTest, TheMapHasAMarkerForEveryStationLinkedToItsPage) {

@@ -117,3 +117,55 @@ document.addEventListener("DOMContentLoaded", () => {
   }
   window.korvelMap = map;
 });
+
+// Favourites, kept in this browser only (nothing goes to the server): the
+// star on a station's page keeps the station, the home page lists them.
+const favouritesKey = "korvel-favourites";
+function readFavourites() {
+  try {
+    const list = JSON.parse(localStorage.getItem(favouritesKey) || "[]");
+    return Array.isArray(list) ? list.filter((f) => f && typeof f.id === "string") : [];
+  } catch (e) {
+    return [];
+  }
+}
+document.addEventListener("DOMContentLoaded", () => {
+  const star = document.getElementById("favourite");
+  if (star) {
+    const show = () => {
+      const kept = readFavourites().some((f) => f.id === star.dataset.id);
+      star.setAttribute("aria-pressed", kept ? "true" : "false");
+      star.textContent = kept ? "★ Kept" : "☆ Keep";
+      star.title = kept ? "Kept on the home page: select to remove it" : "Keep this station on the home page";
+    };
+    star.hidden = false;
+    show();
+    star.addEventListener("click", () => {
+      let list = readFavourites();
+      if (list.some((f) => f.id === star.dataset.id)) list = list.filter((f) => f.id !== star.dataset.id);
+      else list.push({ id: star.dataset.id, name: star.dataset.name, place: star.dataset.place });
+      localStorage.setItem(favouritesKey, JSON.stringify(list));
+      show();
+    });
+  }
+  const section = document.getElementById("favourites");
+  if (section) {
+    const list = readFavourites();
+    const ul = section.querySelector("ul");
+    for (const f of list) {
+      const li = document.createElement("li");
+      const a = document.createElement("a");
+      a.href = "/station/" + f.id.split("/").map(encodeURIComponent).join("/");
+      a.textContent = f.name || f.id;
+      li.append(a);
+      if (f.place) {
+        const note = document.createElement("span");
+        note.className = "note";
+        note.textContent = " " + f.place;
+        li.append(note);
+      }
+      ul.append(li);
+    }
+    section.hidden = list.length === 0;
+  }
+});
