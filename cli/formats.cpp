@@ -41,7 +41,8 @@ std::string value_text(double v) {
   return std::string(text, end);
 }
 
-// The station's whole name: its details', else its name line's.
+}  // namespace
+
 std::string shown_name(const Job& job) {
   return job.details.name.empty() ? station_name(job.station) : job.details.name;
 }
@@ -82,6 +83,8 @@ json station_json(const Job& job, const Station& st) {
   }
   return j;
 }
+
+namespace {
 
 json settings_json(const Job& job) {
   json j;

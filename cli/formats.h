@@ -42,6 +42,12 @@ std::string title_of(const Job& job);
 // above LAT", "currents in kn, flood positive".
 std::string datum_words(const Job& job);
 
+// The station's whole name: its details', else its name line's.
+std::string shown_name(const Job& job);
+// The station object of a JSON document: name, key, position, kind, units,
+// zone, datums, source, a subordinate's offsets.
+cli::json station_json(const Job& job, const Station& st);
+
 // The station's name without the filling of its name field, as UTF-8.
 std::string station_name(const Station& station);
 

@@ -20,6 +20,7 @@
 #include "base/failure.h"
 #include "base/places.h"
 #include "console/system_date.h"
+#include "cli/datum_formats.h"
 #include "cli/event_formats.h"
 #include "cli/formats.h"
 #include "cli/month_formats.h"
@@ -116,6 +117,23 @@ std::string every_refusal(const std::string& text) {
 
 // The last date a report reaches: ISO 8601 years have four digits.
 constexpr int kLastYear = Limits{}.last_year;
+// The longest epoch of the datums report, in years.
+constexpr int kMostEpochYears = 100;
+
+// The --epoch of whole years, START-END (or one year alone).
+datums::Epoch epoch_option(const std::string& text) {
+  int first = 0, last = 0;
+  char dash = 0, tail = 0;
+  const int got = std::sscanf(text.c_str(), "%5d%c%5d%c", &first, &dash, &last, &tail);
+  if (got == 1 && text.find_first_not_of("0123456789") == std::string::npos) last = first;
+  else if (got != 3 || dash != '-' || text.find_first_not_of("0123456789-") != std::string::npos)
+    throw UsageError("--epoch " + text + ": not a span of whole years START-END (such as 1983-2001)");
+  if (first < 1 || last > kLastYear || last < first)
+    throw UsageError("--epoch " + text + ": give years from 1 to " + std::to_string(kLastYear) + ", the first not after the last");
+  if (last - first + 1 > kMostEpochYears)
+    throw UsageError("--epoch " + text + ": at most " + std::to_string(kMostEpochYears) + " years");
+  return {first, last};
+}
 
 // The format a file name's extension asks for, when it is one of them.
 std::optional<Format> format_of_extension(const std::string& file) {
@@ -197,6 +215,11 @@ class OrderedRunner {
 Piece make_piece(const Job& job, Format format, const PrintedForm& printed_report) {
   Piece piece;
   try {
+    if (job.report == Report::Datums) {
+      if (format == Format::Json) piece.doc = datums_json(job);
+      else piece.text = format == Format::Csv ? datums_csv(job) : datums_text(job);
+      return piece;
+    }
     switch (format) {
       case Format::Print: piece.text = printed_report(job); break;
       case Format::Text:
@@ -289,7 +312,8 @@ long long values_of(const Job& job) {
     case Report::At: return job.count;
     case Report::Plot: return static_cast<long long>(std::ceil(days * 24 * 60 / job.sample_minutes)) + 1;
     case Report::Factors:
-    case Report::Now: break;
+    case Report::Now:
+    case Report::Datums: break;
   }
   return 1;
 }
@@ -304,6 +328,7 @@ const char* report_option(Report report) {
     case Report::Plot: return "--plot";
     case Report::Events: return "--events";
     case Report::Month: return "--month";
+    case Report::Datums: return "--datums";
     case Report::Now: break;
   }
   return "--now";
@@ -362,7 +387,8 @@ struct ReportCommands::Plan {
 };
 
 std::vector<std::string> ReportCommands::commands() const {
-  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now", "--events", "--month"};
+  return {"--highs-lows", "--hourly", "--at", "--extremes", "--factors", "--plot", "--now", "--events", "--month",
+          "--datums"};
 }
 
 std::string ReportCommands::examples() const {
@@ -372,6 +398,7 @@ std::string ReportCommands::examples() const {
          "  korvel SEATTLE --at 2027-07-04T12:00 --every 30 --count 48  every half hour for a day\n"
          "  korvel '*.TD4' --extremes --format json  the week's extremes at every station here\n"
          "  korvel CHSHRBRC --plot --out week.png  a picture of the week's currents\n"
+         "  korvel SEATTLE --datums                 the tidal datums (MHHW ... MLLW, HAT, LAT) of 1983-2001\n"
          "Report times are the civil time of the station's zone where it is known (its standard\n"
          "time elsewhere), with the offset shown; --format print keeps the menu's standard time\n"
          "(--dst its daylight time); --standard-time, --utc or --tz choose another clock;\n"
@@ -402,6 +429,14 @@ void ReportCommands::add_options(CLI::App& app) {
                       ->type_name("[YYYY-MM]")
                       ->expected(0, 1);
   reports_.push_back({Report::Month, month_option_});
+  flag(Report::Datums, "--datums", datums_,
+       "Report: the tidal datums (MHHW, MHW, DTL, MTL, MSL, MLW, MLLW, the ranges, HAT, LAT, the spring and neap "
+       "means) computed from the predicted highs and lows of the --epoch, beside those the station's source gives "
+       "(text, csv or json)");
+  epoch_option_ = app.add_option("--epoch", epoch_,
+                                 "With --datums: the epoch's whole years, START-END (default 1983-2001, NOAA's "
+                                 "National Tidal Datum Epoch)")
+                      ->type_name("START-END");
   slack_option_ = app.add_flag("--slack", slack_, "With --highs-lows or --month: slack water at a current station too");
   sun_option_ = app.add_flag("--sun", sun_, "With --highs-lows or --month: sunrise and sunset too");
   moon_option_ = app.add_flag("--moon", moon_,
@@ -470,6 +505,8 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared, const std::
   p.format = shared.format;
   if (!shared.format_given && out_option_->count() > 0)
     p.format = format_of_extension(out_).value_or(Format::Text);
+  if (r == Report::Datums && p.format != Format::Text && p.format != Format::Csv && p.format != Format::Json)
+    throw UsageError("--datums is a table: give text, csv or json");
   if (p.format == Format::Pdf && r != Report::Month) throw UsageError("--format pdf goes with --month");
   if (r == Report::Month && p.format != Format::Text && p.format != Format::Svg && p.format != Format::Pdf)
     throw UsageError("--month is a calendar: give text, svg or pdf");
@@ -483,6 +520,12 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared, const std::
   if (out_option_->count() > 0 && out_.empty()) throw UsageError("--out needs a file name");
   if ((p.format == Format::Png) && out_option_->count() == 0 && ::isatty(STDOUT_FILENO))
     throw UsageError("--format png is binary: give --out FILE, or send standard output to a file or a program");
+
+  if (r == Report::Datums && (from_option_->count() > 0 || to_option_->count() > 0))
+    throw UsageError("--datums covers its --epoch: it takes no --from or --to");
+  if (r == Report::Datums && datum_option_->count() > 0)
+    throw UsageError("--datums gives every datum above the station's own zero: it takes no --datum");
+  if (epoch_option_->count() > 0 && r != Report::Datums) throw UsageError("--epoch goes with --datums");
 
   // The options that go with some reports only.
   if (each_record_ && r != Report::Extremes) throw goes_with("--each-record", "--extremes");
@@ -558,6 +601,7 @@ ReportCommands::Plan ReportCommands::plan(const cli::Shared& shared, const std::
                             : CLI::detail::to_lower(calendar_) == "julian" ? Calendar::Julian
                                                                           : Calendar::Gregorian;
   job.calendar = calendar;
+  if (epoch_option_->count() > 0) job.epoch = epoch_option(epoch_);
   if (r == Report::At) {
     const std::optional<DateTime> t = parse_date_time(at_);
     if (!t) throw UsageError("--at " + at_ + ": not a time YYYY-MM-DDTHH:MM[:SS] (or YYYY/MM/DD/HHMM.MM)");
@@ -696,7 +740,8 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
   // Every format tells times in the station's own zone by default but the
   // printed report, which is the menu's own bytes.
   const bool printed_layout = (p.format == Format::Print || p.format == Format::Text) && p.report != Report::Now &&
-                              p.report != Report::Events && p.report != Report::Month;
+                              p.report != Report::Events && p.report != Report::Month &&
+                              p.report != Report::Datums;
   const bool own_zone = !(printed_layout && p.format == Format::Print);
   if (printed_layout && !printed_)
     throw UsageError("this program has no printed form of the reports: give --format csv or json");
@@ -729,6 +774,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
       const char* refused = p.report == Report::Extremes  ? "--extremes"
                             : p.report == Report::Factors ? "--factors"
                             : (p.report != Report::Now && p.report != Report::Events && p.report != Report::Month &&
+                               p.report != Report::Datums &&
                                (p.format == Format::Print || p.format == Format::Text))
                                 ? "--format print and text"
                                 : nullptr;
@@ -736,6 +782,11 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
         throw UsageError(job.file + " is a subordinate station, predicted from " + job.details.reference_name +
                          " by its offsets; " + refused +
                          " need harmonic constants: give --format csv or json, or --import it");
+    }
+    if (p.report == Report::Datums && job.station.KTIDTYP != 0) {
+      err << "korvel: " << job.file << ": a current station has no tidal datums; --datums goes with tide stations\n";
+      failed = true;
+      continue;
     }
     if (datum_option_->count() > 0) {
       try {
@@ -821,7 +872,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
           calendar_jobs.push_back(&jobs[i]);
           break;
         case Format::Csv:
-          if (!header_written) write(csv_header(p.report));
+          if (!header_written) write(p.report == Report::Datums ? datums_csv_header() : csv_header(p.report));
           header_written = true;
           write(piece.text);
           break;

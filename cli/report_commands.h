@@ -95,6 +95,9 @@ class ReportCommands : public cli::CommandSet {
        events_ = false;
   std::string month_;
   CLI::Option* month_option_ = nullptr;
+  bool datums_ = false;
+  std::string epoch_;
+  CLI::Option* epoch_option_ = nullptr;
   bool slack_ = false, sun_ = false, moon_ = false;
   std::vector<std::string> crossings_;
   CLI::Option *slack_option_ = nullptr, *sun_option_ = nullptr, *moon_option_ = nullptr,

@@ -10,6 +10,7 @@
 #include "console/system_date.h"
 #include "cli/times.h"
 #include "engine/calendar.h"
+#include "engine/datums.h"
 #include "engine/station.h"
 
 namespace reports {
@@ -25,6 +26,7 @@ enum class Report {
   Now,        // the value now and the next high and low (no menu command)
   Events,     // the highs and lows with slack water, level crossings, sun and moon (no menu command)
   Month,      // a tide calendar, a page a month (no menu command)
+  Datums,     // the tidal datums computed over an epoch (no menu command)
 };
 
 // The events a report lists.
@@ -88,6 +90,7 @@ struct Job {
 
   con::SystemDate today;  // the date in header line 1
   unsigned search_threads = 0;  // threads of the extreme search (0: one per core)
+  datums::Epoch epoch;          // the datums report's epoch (--epoch)
 };
 
 }  // namespace reports

@@ -564,7 +564,8 @@ std::vector<Row> rows_of(const Job& job) {
     case Report::At: return given_values(job);
     case Report::Now: return now_rows(job);
     case Report::Plot: return samples(job);
-    case Report::Factors: break;
+    case Report::Factors:
+    case Report::Datums: break;
   }
   return {};
 }

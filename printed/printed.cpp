@@ -100,7 +100,8 @@ std::string answers(const Job& job) {
     }
     case Report::Now:
     case Report::Events:
-    case Report::Month: break;
+    case Report::Month:
+    case Report::Datums: break;
   }
   throw std::logic_error("the value now has no printed form");
 }
@@ -115,7 +116,8 @@ void run_report(Program& P, Report report) {
     case Report::Factors: CONDSP(P); return;
     case Report::Now:
     case Report::Events:
-    case Report::Month: break;
+    case Report::Month:
+    case Report::Datums: break;
   }
   throw std::logic_error("the value now has no printed form");
 }
