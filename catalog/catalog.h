@@ -55,12 +55,15 @@ struct SubordinateOffsets {
 
 // A datum of a station: its short name ("MLLW", "MSL"), the height of its
 // zero above the station's chart datum, in the level units, and where the
-// height comes from ("database": the harmonics database or the world
-// catalogue; "station file": a station file's notes).
+// height comes from ("published": by the source, from observations;
+// "database": a database's own prediction, as TICON's; "station file": a
+// station file's notes; "computed": by this program from the constants,
+// over epoch, "1983-2001").
 struct Datum {
   std::string name;
   double height = 0;
   std::string source = "database";
+  std::string epoch = "";  // a computed datum's years, else empty
 };
 
 // The short name of a datum of the database ("Mean Lower Low Water" is

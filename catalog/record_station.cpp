@@ -115,9 +115,12 @@ StationDetails record_details(const Catalog& catalog, const Record& r) {
   const Record& zero_of = r.subordinate && r.reference >= 0 && r.chart_datum.empty() ? catalog.record(r.reference) : r;
   if (r.kind == Kind::Tide && !zero_of.chart_datum.empty()) {
     d.datum = datum_short_name(zero_of.chart_datum);
-    d.datums.push_back({d.datum, 0});
+    // A TICON station's datums are the database's own predictions; the
+    // other sources' (NOAA's, a TCD file's) are published from observations.
+    const std::string given = r.source_key == "ticon" ? "database" : "published";
+    d.datums.push_back({d.datum, 0, given});
     for (const Datum& other : r.datums)
-      if (other.name != d.datum) d.datums.push_back(other);
+      if (other.name != d.datum) d.datums.push_back({other.name, other.height, given});
   }
   d.source_key = r.source_key;
   d.station_id = station_id(r);

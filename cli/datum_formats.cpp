@@ -27,7 +27,7 @@ struct Line {
   Name name;
   double computed = 0;
   std::optional<double> given;
-  DatumSource source = DatumSource::Published;
+  std::string source;  // the given one's
 };
 
 struct Table {
@@ -47,9 +47,9 @@ Table report_of(const Job& job) {
                        : shown.UNITS == "METRIC"        ? kMetresPerFoot
                                                         : 1 / kMetresPerFoot;
   for (std::size_t i = 0; i < datums::kCount; ++i) {
-    Line line{static_cast<Name>(i), r.d.value[i], std::nullopt, given_source(job)};
+    Line line{static_cast<Name>(i), r.d.value[i], std::nullopt, ""};
     for (const catalog::Datum& g : job.details.datums)
-      if (datums::name_of(g.name) == line.name) line.given = g.height * scale;
+      if (datums::name_of(g.name) == line.name) line.given = g.height * scale, line.source = g.source;
     r.lines.push_back(line);
   }
   return r;
@@ -59,10 +59,6 @@ std::string note(const datums::Epoch& e) {
   if (e.covers_nodal_cycle()) return {};
   return "an epoch of " + std::to_string(e.years()) + (e.years() == 1 ? " year" : " years") +
          " does not cover the nodal cycle of 18.6 years: HAT and LAT are the highest and lowest of its years only";
-}
-
-std::string epoch_text(const datums::Epoch& e) {
-  return std::to_string(e.first_year) + "-" + std::to_string(e.last_year);
 }
 
 // A difference as written: rounded, without a sign on zero.
@@ -104,15 +100,16 @@ std::string datums_text(const Job& job) {
          std::to_string(r.d.tidal_days) + " tidal days\n";
   out += "levels in " + std::string(r.units == "m" ? "metres" : "feet") + " above " + r.zero + "; ranges in " +
          (r.units == "m" ? "metres" : "feet") + "\n\n";
-  out += "datum   computed     given  source     difference\n";
+  out += padded("datum", 6, false) + padded("computed", 10, true) + padded("given", 10, true) + "  " +
+         padded("source", 12, false) + padded("difference", 12, true) + "\n";
   for (const Line& l : r.lines) {
     const std::size_t i = static_cast<std::size_t>(l.name);
     out += padded(std::string(datums::kNames[i]), 6, false) + padded(number("%.3f", l.computed), 10, true);
     if (l.given) {
-      out += padded(number("%.3f", *l.given), 10, true) + "  " + padded(source_name(l.source), 9, false) +
+      out += padded(number("%.3f", *l.given), 10, true) + "  " + padded(l.source, 12, false) +
              padded(difference_text("%+.3f", l.computed - *l.given), 12, true);
     } else {
-      out += std::string(33, ' ');
+      out += std::string(36, ' ');
     }
     out += "   " + std::string(datums::description(l.name)) + "\n";
   }
@@ -135,7 +132,7 @@ std::string datums_csv(const Job& job) {
   for (const Line& l : r.lines) {
     const std::size_t i = static_cast<std::size_t>(l.name);
     out += cli::csv_line({job.file, std::string(datums::kNames[i]), number("%.3f", l.computed),
-                          l.given ? number("%.3f", *l.given) : std::string(), l.given ? std::string(source_name(l.source)) : std::string(),
+                          l.given ? number("%.3f", *l.given) : std::string(), l.given ? l.source : std::string(),
                           l.given ? difference_text("%.3f", l.computed - *l.given) : std::string(), r.units,
                           datums::is_range(l.name) ? std::string() : r.zero, epoch_text(r.d.epoch)});
   }
@@ -145,7 +142,10 @@ std::string datums_csv(const Job& job) {
 json datums_json(const Job& job) {
   const Table r = report_of(job);
   json j;
-  j["station"] = station_json(job, report_station(job));
+  // The station's datums with the computed ones it does not give.
+  Job listed = job;
+  listed.details.datums = datum_list(job, job.epoch);
+  j["station"] = station_json(listed, report_station(job));
   j["report"] = "datums";
   j["epoch"] = {{"first_year", r.d.epoch.first_year},
                 {"last_year", r.d.epoch.last_year},
@@ -170,7 +170,7 @@ json datums_json(const Job& job) {
     e["kind"] = datums::is_range(l.name) ? "range" : "level";
     e["computed"] = rounded(l.computed, 4);
     e["given"] = l.given ? json(rounded(*l.given, 4)) : json(nullptr);
-    e["source"] = l.given ? json(source_name(l.source)) : json(nullptr);
+    e["source"] = l.given ? json(l.source) : json(nullptr);
     e["difference"] = l.given ? json(rounded(l.computed - *l.given, 4)) : json(nullptr);
     list.push_back(e);
   }

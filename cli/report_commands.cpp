@@ -25,6 +25,7 @@
 #include "cli/formats.h"
 #include "cli/month_formats.h"
 #include "cli/printed_text.h"
+#include "cli/station_datums.h"
 #include "cli/station_lookup.h"
 #include "engine/series.h"
 #include "stationfile/dosfiles.h"
@@ -360,20 +361,28 @@ void set_now(Job& job, long long now_instant, const std::optional<catalog::Zone>
 
 void apply_datum(Job& job, const std::string& name) {
   if (job.station.KTIDTYP != 0) throw UsageError("--datum " + name + ": a current station has no datum");
-  std::string names;
-  for (const catalog::Datum& d : job.details.datums) {
-    if (CLI::detail::to_lower(d.name) == CLI::detail::to_lower(name)) {
-      // The heights, and the datums' own, above this datum.
-      const double height = d.height;
-      job.station.Z0 -= height;
-      job.details.datum = d.name;
-      for (catalog::Datum& other : job.details.datums) other.height -= height;
-      return;
-    }
-    names += (names.empty() ? "" : ", ") + d.name;
+  const std::optional<catalog::Datum> datum = find_datum(job, name);
+  if (!datum) {
+    std::string names;
+    for (const catalog::Datum& d : job.details.datums) names += (names.empty() ? "" : ", ") + d.name;
+    std::string computed;
+    for (std::size_t i = 0; i < datums::kCount; ++i)
+      if (!datums::is_range(static_cast<datums::Name>(i))) computed += std::string(computed.empty() ? "" : ", ") + std::string(datums::kNames[i]);
+    throw UsageError("--datum " + name + ": the station has no such datum; " +
+                     (names.empty() ? std::string() : "it has " + names + ", and ") + "the computed " + computed);
   }
-  throw UsageError("--datum " + name + ": the station has no such datum; " +
-                   (names.empty() ? std::string("its datums are not known") : "it has " + names));
+  // Every height moves by the datum's: at a subordinate station, whose
+  // heights are its reference's by its ratios and additions, the additions.
+  if (job.details.offsets) {
+    job.details.offsets->high_add -= datum->height;
+    job.details.offsets->low_add -= datum->height;
+  } else {
+    job.station.Z0 -= datum->height;
+  }
+  job.details.datum = datum->name;
+  // A computed one joins the station's datums; their heights above it.
+  if (datum->source == kComputed) job.details.datums.push_back(*datum);
+  for (catalog::Datum& other : job.details.datums) other.height -= datum->height;
 }
 
 // What every job of a run shares.

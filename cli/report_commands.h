@@ -20,9 +20,11 @@ class Option;
 
 namespace reports {
 
-// Heights above another datum of the station (MLLW, MSL, ...): its zero
-// moved by the datum's height, nothing else. A cli::UsageError names the
-// datums there are.
+// Heights above another datum of the station (MLLW, MSL, LAT, ...): one its
+// source gives, else one computed from its constants over 1983-2001 (kept
+// for the station once computed); its zero moved by the datum's height (at
+// a subordinate station its additions), nothing else. A cli::UsageError
+// names the datums there are.
 void apply_datum(Job& job, const std::string& name);
 
 // How much one command may compute and write: a report longer than this is

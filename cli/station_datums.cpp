@@ -120,41 +120,32 @@ datums::TidalDatums report_datums(const Job& job, datums::Epoch epoch) {
   return d;
 }
 
-const char* source_name(DatumSource source) {
-  switch (source) {
-    case DatumSource::Published: return "published";
-    case DatumSource::Database: return "database";
-    case DatumSource::Computed: break;
-  }
-  return "computed";
+std::string epoch_text(datums::Epoch epoch) {
+  return std::to_string(epoch.first_year) + "-" + std::to_string(epoch.last_year);
 }
 
-DatumSource given_source(const Job& job) {
-  return job.details.key.starts_with("#ticon/") ? DatumSource::Database : DatumSource::Published;
-}
-
-std::optional<StationDatum> find_datum(const Job& job, std::string_view name) {
+std::optional<catalog::Datum> find_datum(const Job& job, std::string_view name) {
   if (job.station.KTIDTYP != 0) return std::nullopt;
   for (const catalog::Datum& d : job.details.datums)
-    if (same_name(d.name, name)) return StationDatum{d.name, d.height, given_source(job), std::nullopt};
+    if (same_name(d.name, name)) return d;
   const std::optional<datums::Name> computed = datums::name_of(name);
   if (!computed || datums::is_range(*computed)) return std::nullopt;
   const datums::TidalDatums d = station_datums(job);
-  return StationDatum{std::string(datums::kNames[static_cast<std::size_t>(*computed)]), d[*computed],
-                      DatumSource::Computed, d.epoch};
+  return catalog::Datum{std::string(datums::kNames[static_cast<std::size_t>(*computed)]), d[*computed], kComputed,
+                        epoch_text(d.epoch)};
 }
 
-std::vector<StationDatum> datum_list(const Job& job, datums::Epoch epoch) {
-  std::vector<StationDatum> list;
+std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch) {
+  std::vector<catalog::Datum> list;
   if (job.station.KTIDTYP != 0) return list;
-  for (const catalog::Datum& d : job.details.datums) list.push_back({d.name, d.height, given_source(job), std::nullopt});
+  list = job.details.datums;
   const datums::TidalDatums computed = station_datums(job, epoch);
   for (std::size_t i = 0; i < datums::kCount; ++i) {
     const auto name = static_cast<datums::Name>(i);
     if (datums::is_range(name)) continue;
     const std::string_view n = datums::kNames[i];
-    if (std::any_of(list.begin(), list.end(), [&](const StationDatum& s) { return same_name(s.name, n); })) continue;
-    list.push_back({std::string(n), computed[name], DatumSource::Computed, epoch});
+    if (std::any_of(list.begin(), list.end(), [&](const catalog::Datum& s) { return same_name(s.name, n); })) continue;
+    list.push_back({std::string(n), computed[name], kComputed, epoch_text(epoch)});
   }
   return list;
 }

@@ -23,32 +23,20 @@ datums::TidalDatums station_datums(const Job& job, datums::Epoch epoch = datums:
 // The same in the report's units (after --metric or --feet).
 datums::TidalDatums report_datums(const Job& job, datums::Epoch epoch = datums::kNationalEpoch);
 
-// Where a datum's height comes from: the station's source publishes it, a
-// database predicted it, or this program computed it.
-enum class DatumSource { Published, Database, Computed };
-const char* source_name(DatumSource source);
+// The source and epoch of the datums computed over an epoch ("computed",
+// "1983-2001").
+inline constexpr const char* kComputed = "computed";
+std::string epoch_text(datums::Epoch epoch);
 
-// A datum of the station with its height above the station's zero in the
-// station's own units.
-struct StationDatum {
-  std::string name;
-  double height = 0;
-  DatumSource source = DatumSource::Published;
-  std::optional<datums::Epoch> epoch;  // the epoch of a computed one
-};
-
-// The source of the datums the station's details give (a world record of
-// TICON's: the database's predictions; else published).
-DatumSource given_source(const Job& job);
-
-// The height of the named datum (any letter case): one the station's source
-// gives where it has it, else a computed one over the national epoch.
-// Nothing when neither names it (or at a current station).
-std::optional<StationDatum> find_datum(const Job& job, std::string_view name);
+// The named datum (any letter case) with its height above the station's
+// zero in the station's own units: the one its source gives where it has
+// it, else a computed one over the national epoch. Nothing when neither
+// names it (or at a current station).
+std::optional<catalog::Datum> find_datum(const Job& job, std::string_view name);
 
 // The station's datums, one entry a name: those its source gives, then the
-// computed ones it does not give (computed over the epoch), in the order of
-// datums::kNames. A current station has none.
-std::vector<StationDatum> datum_list(const Job& job, datums::Epoch epoch = datums::kNationalEpoch);
+// computed ones it does not give (over the epoch), in the order of
+// datums::kNames; the ranges left out. A current station has none.
+std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch = datums::kNationalEpoch);
 
 }  // namespace reports

@@ -29,8 +29,11 @@ json station_object(const catalog::StationDetails& d) {
   if (d.kind == "tide") {
     j["datum"] = text_or_null(d.datum);
     json datums = json::array();
-    for (const catalog::Datum& datum : d.datums)
-      datums.push_back({{"name", datum.name}, {"value", rounded(datum.height, 4)}, {"source", datum.source}});
+    for (const catalog::Datum& datum : d.datums) {
+      json entry = {{"name", datum.name}, {"value", rounded(datum.height, 4)}, {"source", datum.source}};
+      if (!datum.epoch.empty()) entry["epoch"] = datum.epoch;
+      datums.push_back(entry);
+    }
     j["datums"] = datums;
   } else {
     j["flood_direction"] = d.flood_direction ? json(*d.flood_direction) : json(nullptr);

@@ -16,7 +16,7 @@ namespace cli {
 //   license {name, url, commercial_use, attribution, note (the one wording
 //   of a non-commercial licence, else null)},
 //   at a tide station datum (the heights' zero) and datums [{name, value,
-//   source}], at a current station flood_direction and ebb_direction;
+//   source, and epoch of a computed one}], at a current station flood_direction and ebb_direction;
 //   reference: a subordinate station's reference {id, name}, else null.
 // Callers add the fields of their own document after these.
 json station_object(const catalog::StationDetails& details);

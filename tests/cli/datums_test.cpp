@@ -7,8 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
+
+#include "cli/csv_json.h"
 
 #include "tests/cli/cli_fixture.h"
 
@@ -69,7 +73,7 @@ TEST_F(DatumsTest, EveryDatumInEachFormInOrderAndConsistent) {
   EXPECT_LT(d["MLWS"], d["MLWN"]);
   // Boston's file: its MSL is the mean level of its constants, MLLW its zero.
   EXPECT_NEAR(d["MLLW"], 0, 0.1);
-  EXPECT_EQ(d.doc["datums"][4]["source"], "published");
+  EXPECT_EQ(d.doc["datums"][4]["source"], "station file");
   EXPECT_NEAR(d.doc["datums"][4]["difference"].get<double>(), d["MSL"] - d.doc["datums"][4]["given"].get<double>(), 1e-4);
 
   const Output csv = korvel("BOSTON.TD4 --datums --format csv");
@@ -89,6 +93,14 @@ TEST_F(DatumsTest, EveryDatumInEachFormInOrderAndConsistent) {
   for (const char* name : order) EXPECT_NE(text.out.find(std::string("\n") + name + " "), std::string::npos) << name;
   EXPECT_NE(text.out.find("(springs)"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("higher high and lower low of each"), std::string::npos);
+
+  // The station object lists the given datums, then the computed levels
+  // it does not give, with their source and epoch.
+  const nlohmann::json& listed = d.doc["station"]["datums"];
+  ASSERT_EQ(listed.size(), 2u + 11u);
+  EXPECT_EQ(listed[0]["name"], "MLLW");
+  EXPECT_EQ(listed[1]["name"], "MSL");
+  EXPECT_EQ(listed[2], (nlohmann::json{{"name", "MHHW"}, {"value", d["MHHW"]}, {"source", "computed"}, {"epoch", "1983-2001"}}));
 
   // --metric: the same datums in metres.
   const Datums metres = datums_of("BOSTON.TD4 --metric");
@@ -154,7 +166,7 @@ TEST_F(DatumsTest, SubordinateDatumsAreItsReferencesMovedByItsOffsets) {
   SKIP_WITHOUT_DEBIAN_FILE();
   const Datums sub = datums_of("'#2168'");
   const Datums ref = datums_of("'#74'");
-  ASSERT_EQ(sub.doc["station"]["subordinate"]["reference"]["key"], "#74");
+  ASSERT_EQ(sub.doc["station"]["reference"]["name"], ref.doc["station"]["name"]);
   EXPECT_TRUE(sub.doc["subordinate"]);
   for (const char* name : {"MHW", "MLW", "HAT", "LAT", "MHWS", "MLWN", "MN"})
     EXPECT_NEAR(sub[name], ref[name] * 0.26, 2e-4) << name;
@@ -166,3 +178,78 @@ TEST_F(DatumsTest, SubordinateDatumsAreItsReferencesMovedByItsOffsets) {
 }
 
 }  // namespace
+
+// The datums from an independent predictor (tests/data/neaps/datums.json,
+// made by tools/fixtures/make_datum_fixtures.mjs with @neaps/tide-predictor):
+// its hourly series and its highs and lows over 1983-2001, the datums by
+// their definitions computed there, about the constants' mean level. The
+// same means within 5 mm at every station.
+TEST_F(DatumsTest, IndependentPredictorGivesTheSameDatumsWithin5mm) {
+  std::ifstream in(std::string(KORVEL_TEST_DATA) + "/neaps/datums.json");
+  const nlohmann::json fixture = nlohmann::json::parse(in);
+  ASSERT_GE(fixture["stations"].size(), 10u);
+  for (const auto& s : fixture["stations"]) {
+    const std::string id = s["id"];
+    SCOPED_TRACE(id);
+    const Datums d = datums_of("'#" + id + "'");
+    ASSERT_EQ(d.doc["units"], "m");
+    EXPECT_EQ(d.doc["station"]["time_zone"]["hours_west"].get<double>(), s["hours_west"].get<double>());
+    const double mean_level = d.doc["station"]["reference_level"]["mean_level"];
+    std::string line = id + ":";
+    for (const auto& [name, value] : s["datums"].items()) {
+      const double difference = d[name] - mean_level - value.get<double>();
+      line += " " + name + " " + cli::number("%+.4f", difference);
+      // The means within 5 mm (they agree to a millimetre). The highest and
+      // lowest tide are single instants, one evaluation each, where the
+      // predictors' node factors of Anchorage's many shallow-water
+      // constituents part by some millimetres: within a centimetre.
+      EXPECT_NEAR(difference, 0, name == "HAT" || name == "LAT" ? 0.01 : 0.005) << name;
+    }
+    std::printf("%s\n", line.c_str());
+    // The predictor drops a turn closer to the last than a fraction of the
+    // main period; otherwise the same turns.
+    EXPECT_NEAR(d.doc["highs"].get<double>(), s["highs"].get<double>(), 5);
+  }
+}
+
+// A computed datum asked for by --datum at a station whose source gives
+// none of it: every height moves by the computed value and the rows name
+// it; at a subordinate station too (its heights, made from its reference's
+// by its offsets, each move by its own computed datum).
+TEST_F(DatumsTest, ComputedDatumMovesEveryHeightAndIsNamed) {
+  SKIP_WITHOUT_DEBIAN_FILE();
+  const struct {
+    const char* station;
+    const char* datum;  // as typed
+    const char* name;   // as named
+  } kCases[] = {{"'#74'", "LAT", "LAT"}, {"BOSTON.TD4", "LAT", "LAT"}, {"'#2168'", "MHHW", "MHHW"},
+                {"BOSTON.TD4", "mhws", "MHWS"}};
+  const std::string range = " --highs-lows --from 2027-03-01 --to 2027-03-03 --format csv";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.station) + " " + c.datum);
+    const double offset = datums_of(c.station)[c.name];
+    const Output own = korvel(c.station + range);
+    const Output moved = korvel(c.station + range + " --datum " + c.datum);
+    ASSERT_EQ(own.status, 0) << own.err;
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const auto a = csv_rows(own.out), b = csv_rows(moved.out);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 5u);
+    // Counted from the end: a record's whole name holds commas.
+    const auto field = [](const std::vector<std::string>& row, size_t from_end) { return row[row.size() - from_end]; };
+    for (size_t i = 1; i < a.size(); ++i) {
+      EXPECT_EQ(field(a[i], 5), field(b[i], 5)) << "the same times";
+      EXPECT_NEAR(std::stod(field(b[i], 3)), std::stod(field(a[i], 3)) - offset, 0.0015) << field(a[i], 5);
+      EXPECT_EQ(field(b[i], 1), c.name);
+    }
+  }
+  // JSON names it too; an unknown name lists the computed ones.
+  const nlohmann::json j =
+      nlohmann::json::parse(korvel("'#74' --highs-lows --from 2027-03-01 --to 2027-03-01 --format json --datum LAT").out);
+  EXPECT_EQ(j[0]["station"]["datum"], "LAT");
+  EXPECT_EQ(j[0]["station"]["datums"].back(),
+            (nlohmann::json{{"name", "LAT"}, {"value", 0.0}, {"source", "computed"}, {"epoch", "1983-2001"}}));
+  const Output unknown = korvel("BOSTON.TD4 --highs-lows --datum NAVD88");
+  EXPECT_NE(unknown.status, 0);
+  EXPECT_NE(unknown.err.find("the computed MHHW, MHW, DTL"), std::string::npos) << unknown.err;
+}
