@@ -58,12 +58,11 @@ struct SubordinateOffsets {
 // height comes from ("published": by the source, from observations;
 // "database": a database's own prediction, as TICON's; "station file": a
 // station file's notes; "computed": by this program from the constants,
-// over epoch, "1983-2001").
+// over the epoch StationDetails::datums_epoch names).
 struct Datum {
   std::string name;
   double height = 0;
   std::string source = "database";
-  std::string epoch = "";  // a computed datum's years, else empty
 };
 
 // The short name of a datum of the database ("Mean Lower Low Water" is

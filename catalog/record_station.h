@@ -54,6 +54,7 @@ struct StationDetails {
   std::optional<double> standard_hours;
   std::string datum;       // short name of the heights' zero ("MLLW"); empty when not known or a current
   std::vector<Datum> datums;  // the datums whose heights above the zero are known, the zero first
+  std::string datums_epoch;  // the years of the datums "computed" among them ("1983-2001")
   std::string source_key = "file";  // "tcd", a world catalogue's source ("noaa", "ticon"), or "file"
   std::string station_id;  // its identifier at the source, "NOS 8413320"
   std::string source;      // the data's source, short

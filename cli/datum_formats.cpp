@@ -92,8 +92,7 @@ std::string padded(std::string s, std::size_t width, bool right) {
 
 std::string datums_text(const Job& job) {
   const Table r = report_of(job);
-  std::string out = "Tidal datums of " + shown_name(job) + " (" + (job.details.key.empty() ? job.file : job.details.key) +
-                    ")\n";
+  std::string out = "Tidal datums of " + title_of(job) + "\n";
   out += "computed from the predicted highs and lows of " + epoch_text(r.d.epoch) + " (" +
          std::to_string(r.d.epoch.years()) + (r.d.epoch.years() == 1 ? " year" : " years") + "): " +
          std::to_string(r.d.highs) + " highs, " + std::to_string(r.d.lows) + " lows, " +
@@ -145,6 +144,7 @@ json datums_json(const Job& job) {
   // The station's datums with the computed ones it does not give.
   Job listed = job;
   listed.details.datums = datum_list(job, job.epoch);
+  listed.details.datums_epoch = epoch_text(job.epoch);
   j["station"] = station_json(listed, report_station(job));
   j["report"] = "datums";
   j["epoch"] = {{"first_year", r.d.epoch.first_year},

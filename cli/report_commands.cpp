@@ -381,7 +381,10 @@ void apply_datum(Job& job, const std::string& name) {
   }
   job.details.datum = datum->name;
   // A computed one joins the station's datums; their heights above it.
-  if (datum->source == kComputed) job.details.datums.push_back(*datum);
+  if (datum->source == kComputed) {
+    job.details.datums.push_back(*datum);
+    job.details.datums_epoch = epoch_text(datums::kNationalEpoch);
+  }
   for (catalog::Datum& other : job.details.datums) other.height -= datum->height;
 }
 

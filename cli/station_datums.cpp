@@ -131,8 +131,7 @@ std::optional<catalog::Datum> find_datum(const Job& job, std::string_view name) 
   const std::optional<datums::Name> computed = datums::name_of(name);
   if (!computed || datums::is_range(*computed)) return std::nullopt;
   const datums::TidalDatums d = station_datums(job);
-  return catalog::Datum{std::string(datums::kNames[static_cast<std::size_t>(*computed)]), d[*computed], kComputed,
-                        epoch_text(d.epoch)};
+  return catalog::Datum{std::string(datums::kNames[static_cast<std::size_t>(*computed)]), d[*computed], kComputed};
 }
 
 std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch) {
@@ -145,7 +144,7 @@ std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch) {
     if (datums::is_range(name)) continue;
     const std::string_view n = datums::kNames[i];
     if (std::any_of(list.begin(), list.end(), [&](const catalog::Datum& s) { return same_name(s.name, n); })) continue;
-    list.push_back({std::string(n), computed[name], kComputed, epoch_text(epoch)});
+    list.push_back({std::string(n), computed[name], kComputed});
   }
   return list;
 }

@@ -35,8 +35,9 @@ std::string epoch_text(datums::Epoch epoch);
 std::optional<catalog::Datum> find_datum(const Job& job, std::string_view name);
 
 // The station's datums, one entry a name: those its source gives, then the
-// computed ones it does not give (over the epoch), in the order of
-// datums::kNames; the ranges left out. A current station has none.
+// computed ones it does not give (over the epoch, which the details'
+// datums_epoch is to name), in the order of datums::kNames; the ranges left
+// out. A current station has none.
 std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch = datums::kNationalEpoch);
 
 }  // namespace reports

@@ -31,7 +31,7 @@ json station_object(const catalog::StationDetails& d) {
     json datums = json::array();
     for (const catalog::Datum& datum : d.datums) {
       json entry = {{"name", datum.name}, {"value", rounded(datum.height, 4)}, {"source", datum.source}};
-      if (!datum.epoch.empty()) entry["epoch"] = datum.epoch;
+      if (datum.source == "computed") entry["epoch"] = d.datums_epoch;
       datums.push_back(entry);
     }
     j["datums"] = datums;
