@@ -1,6 +1,8 @@
 // Lookup of constituent numbers by name.
 #include "base/constituent_names.h"
 
+#include <string>
+
 namespace sf {
 
 int constituent_number(std::string_view name) {
@@ -16,6 +18,13 @@ int any_constituent_number(std::string_view name) {
     if (any_constituent_name(k) == name) return k;
   }
   return 0;
+}
+
+int any_constituent_number_any_case(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return any_constituent_number(upper);
 }
 
 }  // namespace sf

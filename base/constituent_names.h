@@ -62,5 +62,7 @@ int constituent_number(std::string_view name);
 // The same over every constituent, the 64 and those beyond (1 to
 // kAllConstituents), or 0.
 int any_constituent_number(std::string_view name);
+// The same with the name in any letter case ("m2", "Msf"), as users type it.
+int any_constituent_number_any_case(std::string_view name);
 
 }  // namespace sf

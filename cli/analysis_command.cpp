@@ -91,10 +91,7 @@ std::string step_text(double hours) {
 std::string name_of(int k) { return std::string(sf::any_constituent_name(k)); }
 
 int constituent_named(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  const int k = sf::any_constituent_number(upper);
+  const int k = sf::any_constituent_number_any_case(name);
   if (k == 0) throw UsageError("\"" + name + "\" is not in the constituent table");
   return k;
 }

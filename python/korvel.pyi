@@ -75,6 +75,41 @@ class Station:
     def events(self, start: Time, end: Time, *, crossings: Sequence[float] = ..., extremes: bool = ...,
                slack: bool = ..., sun: bool = ..., moon: bool = ...) -> np.recarray: ...
 
+class Constituent:
+    """One constituent of a harmonic analysis: amplitude in the record's units, Greenwich phase lag
+    in degrees, the half-widths of their 95 % intervals, the SNR; a current's tidal ellipse."""
+    name: str
+    frequency_cph: float
+    amplitude: float
+    amplitude_ci: float
+    phase: float
+    phase_ci: float
+    snr: float
+    major: float
+    minor: float
+    inclination: float
+    ellipse_phase: float
+
+class Analysis:
+    """The result of analyse()."""
+    current: bool
+    samples: int
+    reference_time: np.datetime64
+    mean: float
+    trend_per_year: float
+    residual_rms: float
+    variance_explained: float
+    principal_axis: float
+    constituents: list[Constituent]
+    remarks: list[str]
+    def __getitem__(self, name: str) -> Constituent: ...
+
+def analyse(times: Times, values: npt.ArrayLike, *, north: Optional[npt.ArrayLike] = ...,
+            latitude: Optional[float] = ..., trend: bool = ..., rayleigh: float = ...,
+            constituents: Sequence[str] = ..., robust: bool = ...) -> Analysis:
+    """The harmonic analysis of a record, as korvel --analyse makes it."""
+    ...
+
 def station(name: str, *, catalog: Optional[str] = ..., hfile_path: Optional[str] = ...) -> Station: ...
 def find(words: str, *, catalog: Optional[str] = ..., hfile_path: Optional[str] = ...) -> list[Record]: ...
 def near(latitude: float, longitude: float, count: int = ..., *, catalog: Optional[str] = ...,

@@ -328,6 +328,76 @@ PYBIND11_MODULE(korvel, m) {
       },
       py::arg("words"), py::kw_only(), py::arg("catalog") = py::none(), py::arg("hfile_path") = py::none(),
       "The catalogue's records whose names hold every word, in any order (letter case and accents free).");
+  py::class_<korvel::Constituent>(m, "Constituent", "One constituent of a harmonic analysis.")
+      .def_readonly("name", &korvel::Constituent::name)
+      .def_readonly("frequency_cph", &korvel::Constituent::frequency_cph, "Cycles per hour.")
+      .def_readonly("amplitude", &korvel::Constituent::amplitude, "In the record's units (a current: its east component's).")
+      .def_readonly("amplitude_ci", &korvel::Constituent::amplitude_ci, "The half-width of its 95 % interval.")
+      .def_readonly("phase", &korvel::Constituent::phase, "The Greenwich phase lag, degrees [0, 360).")
+      .def_readonly("phase_ci", &korvel::Constituent::phase_ci, "The half-width of its 95 % interval.")
+      .def_readonly("snr", &korvel::Constituent::snr, "(amplitude / standard error) squared.")
+      .def_readonly("major", &korvel::Constituent::major, "A current: the tidal ellipse's major semi-axis.")
+      .def_readonly("minor", &korvel::Constituent::minor, "A current: the minor semi-axis, negative when clockwise.")
+      .def_readonly("inclination", &korvel::Constituent::inclination, "A current: degrees counterclockwise from east.")
+      .def_readonly("ellipse_phase", &korvel::Constituent::ellipse_phase, "A current: the phase along the major axis.")
+      .def("__repr__", [](const korvel::Constituent& c) {
+        return "<korvel.Constituent " + c.name + " " + std::to_string(c.amplitude) + " " + std::to_string(c.phase) + ">";
+      });
+  py::class_<korvel::Analysis>(m, "Analysis", "The result of korvel.analyse().")
+      .def_readonly("current", &korvel::Analysis::current)
+      .def_readonly("samples", &korvel::Analysis::samples, "The values fitted (gaps left out).")
+      .def_property_readonly(
+          "reference_time",
+          [](const korvel::Analysis& a) {
+            return numpy().attr("datetime64")(static_cast<std::int64_t>(std::llround(a.reference_time * 1000.0)), "ms");
+          },
+          "The record's centre, where the mean holds (datetime64[ms], UTC).")
+      .def_readonly("mean", &korvel::Analysis::mean)
+      .def_readonly("trend_per_year", &korvel::Analysis::trend_per_year)
+      .def_readonly("residual_rms", &korvel::Analysis::residual_rms)
+      .def_readonly("variance_explained", &korvel::Analysis::variance_explained)
+      .def_readonly("principal_axis", &korvel::Analysis::principal_axis)
+      .def_readonly("constituents", &korvel::Analysis::constituents, "In order of frequency.")
+      .def_readonly("remarks", &korvel::Analysis::remarks)
+      .def("__getitem__",
+           [](const korvel::Analysis& a, const std::string& name) {
+             for (const korvel::Constituent& c : a.constituents)
+               if (c.name == name) return c;
+             throw py::key_error(name + " was not fitted");
+           })
+      .def("__repr__", [](const korvel::Analysis& a) {
+        return "<korvel.Analysis of " + std::to_string(a.samples) + " values, " + std::to_string(a.constituents.size()) +
+               " constituents>";
+      });
+  m.def(
+      "analyse",
+      [](py::handle times, py::handle values, py::object north, std::optional<double> latitude, bool trend,
+         double rayleigh, std::vector<std::string> constituents, bool robust) {
+        const Times t = times_of(times);
+        py::array_t<double, py::array::c_style | py::array::forcecast> east(numpy().attr("ravel")(values));
+        std::vector<double> u(east.data(), east.data() + east.size());
+        std::vector<double> v;
+        if (!north.is_none()) {
+          py::array_t<double, py::array::c_style | py::array::forcecast> n(numpy().attr("ravel")(north));
+          v.assign(n.data(), n.data() + n.size());
+        }
+        korvel::AnalysisOptions o;
+        o.latitude = latitude;
+        o.trend = trend;
+        o.rayleigh = rayleigh;
+        o.constituents = std::move(constituents);
+        o.robust = robust;
+        py::gil_scoped_release release;
+        return north.is_none() ? korvel::analyse(t.seconds, u, o) : korvel::analyse(t.seconds, u, v, o);
+      },
+      py::arg("times"), py::arg("values"), py::kw_only(), py::arg("north") = py::none(),
+      py::arg("latitude") = py::none(), py::arg("trend") = true, py::arg("rayleigh") = 1.0,
+      py::arg("constituents") = std::vector<std::string>{}, py::arg("robust") = false,
+      "The harmonic analysis of a record, as korvel --analyse makes it: the mean, a linear trend\n"
+      "(unless trend=False) and the constituents the record resolves by the Rayleigh criterion (or\n"
+      "those named), with their 95 % intervals and SNR. times as heights() takes them, in increasing\n"
+      "order; values the heights (NaN: a gap), or with north given a current's east component.\n"
+      "Raises ValueError for a record that cannot be fitted, with the command line's message.");
   m.def(
       "near",
       [](double latitude, double longitude, int count, std::optional<std::string> catalog,

@@ -200,6 +200,56 @@ class Station {
   std::shared_ptr<const Impl> impl_;
 };
 
+// The harmonic analysis of a record (korvel --analyse): the mean, a linear
+// trend and the tidal constituents fitted by least squares, with the nodal
+// corrections and astronomical arguments of each sample, so that the phases
+// are Greenwich phase lags referred to the tables the predictions use.
+struct AnalysisOptions {
+  bool trend = true;                      // fit a linear trend with the mean
+  double rayleigh = 1;                    // the Rayleigh criterion's factor
+  std::vector<std::string> constituents;  // to fit these ("M2", "K1"); empty: those the record resolves
+  bool robust = false;                    // iteratively reweighted least squares
+  std::optional<double> latitude;         // degrees north, recorded with the result
+};
+
+// One fitted constituent: amplitude in the record's units, Greenwich phase
+// lag in degrees [0, 360), the half-widths of their 95 % intervals and the
+// signal-to-noise ratio (amplitude / standard error)^2. For a current,
+// amplitude and phase are the east component's, and the tidal ellipse's
+// semi-axes (minor negative for a clockwise rotation), the major axis's
+// inclination (degrees counterclockwise from east) and phase are given.
+struct Constituent {
+  std::string name;
+  double frequency_cph = 0;
+  double amplitude = 0, amplitude_ci = 0;
+  double phase = 0, phase_ci = 0;
+  double snr = 0;
+  double major = 0, minor = 0, inclination = 0, ellipse_phase = 0;
+};
+
+struct Analysis {
+  bool current = false;
+  int samples = 0;
+  double reference_time = 0;  // the record's centre (seconds since 1970), where the mean holds
+  double mean = 0;            // the east component's for a current
+  double trend_per_year = 0;
+  double residual_rms = 0;
+  double variance_explained = 0;  // the share of the record's variance the fit explains
+  double principal_axis = 0;      // a current: degrees counterclockwise from east, [0, 180)
+  std::vector<Constituent> constituents;  // in order of frequency
+  std::vector<std::string> remarks;       // constituents asked for or resolvable that were left out, and why
+};
+
+// Fits a water level (values) or, with north given, a current (values the
+// east component). Times are instants (seconds since 1970-01-01 00:00 UTC)
+// in increasing order; NaN values are gaps. Throws InvalidArgument for a
+// record that cannot be fitted as asked (too short, too sparse, times out
+// of order, a constituent not in the table), with the command line's message.
+Analysis analyse(const std::vector<double>& times, const std::vector<double>& values,
+                 const AnalysisOptions& options = {});
+Analysis analyse(const std::vector<double>& times, const std::vector<double>& east,
+                 const std::vector<double>& north, const AnalysisOptions& options = {});
+
 // The catalogue's records whose names hold every word, in any order, letter
 // case and accents free; in catalogue order. Throws Error when no catalogue
 // can be read.

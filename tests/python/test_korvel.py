@@ -203,3 +203,40 @@ def test_ids_and_datums_as_the_command_line_gives_them():
         brest.with_datum("NAVD88")
     with pytest.raises(ValueError, match="a current station has no datum"):
         korvel.station("CHSHRBRC").with_datum("MSL")
+
+
+HONOLULU = os.path.join(os.path.dirname(__file__), "..", "data", "analysis", "honolulu-2010", "observations.csv")
+
+
+def test_analysis_is_the_command_lines():
+    """January at Honolulu fitted through the module gives the command line's constants, to the
+    digits its JSON writes; NaN values are gaps; a record too short is a ValueError."""
+    with open(HONOLULU) as f:
+        rows = list(csv.DictReader(f))[:744]
+    with tempfile.TemporaryDirectory() as folder:
+        record = os.path.join(folder, "january.csv")
+        with open(record, "w") as f:
+            f.write("time,sea_level_mm\n")
+            for r in rows:
+                f.write(f"{r['time']},{r['sea_level_mm']}\n")
+        out = subprocess.run([KORVEL, "--analyse", record, "--latitude", "21", "--units", "mm", "--format", "json"],
+                             check=True, capture_output=True, text=True).stdout
+    import json
+    expected = {c["name"]: c for c in json.loads(out)["constituents"]}
+
+    times = np.array([r["time"][:19] for r in rows], dtype="datetime64[s]")
+    values = np.array([float(r["sea_level_mm"]) for r in rows])
+    fit = korvel.analyse(times, values, latitude=21)
+    assert [c.name for c in fit.constituents] == list(expected)
+    for c in fit.constituents:
+        assert c.amplitude == pytest.approx(expected[c.name]["amplitude"], abs=1e-3)
+        assert c.phase == pytest.approx(expected[c.name]["phase_deg"], abs=1e-2)
+    assert fit["M2"].snr > 100 and fit.samples == 744
+
+    gappy = values.copy()
+    gappy[100:110] = np.nan
+    assert korvel.analyse(times, gappy, latitude=21).samples == 734
+    with pytest.raises(ValueError):
+        korvel.analyse(times[:5], values[:5])
+    with pytest.raises(ValueError, match="constituent table"):
+        korvel.analyse(times, values, constituents=["M2", "XX9"])
