@@ -7,7 +7,7 @@
 #include "base/constituent_names.h"
 #include "cli/times.h"
 #include "engine/analysis/harmonic_analysis.h"
-#include "korvel/korvel.h"
+#include <korvel/korvel.h>
 
 namespace korvel {
 
