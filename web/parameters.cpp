@@ -17,19 +17,24 @@ std::optional<Names> parameters_of(const Target& t) {
   if (s.empty()) return Names{};
   if (s.size() == 1 && s[0] == "search") return Names{"q"};
   if (s.size() == 1 && s[0] == "near") return Names{"lat", "lon", "at", "count"};
-  if (s.size() == 2 && s[0] == "station") return kRange;
+  // A station's id is one segment (a station file, "boston") or two (a
+  // record's source and identifier, "ticon/brest-822-fra-uhslc_fd").
+  if ((s.size() == 2 || s.size() == 3) && s[0] == "station") return kRange;
   if ((s.size() == 2 || s.size() == 3) && s[0] == "assets") return Names{};
   if (s.size() == 1 && s[0] == "map.svg") return Names{};
   if (s[0] != "api") return std::nullopt;
   if (s.size() == 2 && (s[1] == "openapi.json" || s[1] == "stations.geojson")) return Names{};
   if (s.size() < 2 || s[1] != "stations") return std::nullopt;
   if (s.size() == 2) return Names{"find", "near", "kind", "count"};
-  if (s.size() == 3) return Names{};
-  if (s.size() != 4) return std::nullopt;
-  const std::string name = s[3].substr(0, s[3].find('.'));
-  if (name == "extremes" || name == "hourly" || name == "events" || name == "plot") return kRange;
-  if (name == "at") return Names{"time", "every", "count", "tz", "units", "datum"};
-  if (name == "now") return Names{"tz", "units", "datum"};
+  if (s.size() < 3 || s.size() > 5) return std::nullopt;
+  // The last segment names a report, or it is the station's id's own.
+  const std::string name = s.back().substr(0, s.back().find('.'));
+  if (s.size() > 3) {
+    if (name == "extremes" || name == "hourly" || name == "events" || name == "plot") return kRange;
+    if (name == "at") return Names{"time", "every", "count", "tz", "units", "datum"};
+    if (name == "now") return Names{"tz", "units", "datum"};
+  }
+  if (s.size() <= 4) return Names{};
   return std::nullopt;
 }
 

@@ -344,7 +344,12 @@ TEST_F(SiteTest, TheApiRefusesUnknownParametersNamingTheKnownOnes) {
                              "time, every, count, tz, units, datum"},
                         Case{"/api/stations/boston/now?from=2027-01-01", "from", "tz, units, datum"},
                         Case{"/api/stations?find=boston&q=boston", "q", "find, near, kind, count"},
-                        Case{"/api/stations/boston?fbclid=1", "fbclid", "takes none"}}) {
+                        Case{"/api/stations/boston?fbclid=1", "fbclid", "takes none"},
+                        // A record's id of two segments, its reports and itself.
+                        Case{"/api/stations/ticon/brest-822-fra-uhslc_fd/extremes?form=2027-07-01", "form",
+                             "from, to, tz, units, datum"},
+                        Case{"/api/stations/tcd/8443970/now?from=2027-01-01", "from", "tz, units, datum"},
+                        Case{"/api/stations/noaa/8443970?x=1", "x", "takes none"}}) {
     const Answer a = site->answer("GET", c.target);
     EXPECT_EQ(a.status, 400) << c.target;
     const std::string error = nlohmann::json::parse(a.body)["error"];
@@ -373,6 +378,10 @@ TEST_F(SiteTest, PagesDropUnknownParametersAndAnswerWithTheirCanonicalAddress) {
     EXPECT_EQ(location(a), canonical) << target;
     EXPECT_EQ(site->answer("GET", canonical).status, 200) << canonical;
   }
+  // A record's page (an id of two segments) likewise.
+  const Answer a = site->answer("GET", "/station/ticon/brest-822-fra-uhslc_fd?fbclid=1&tz=utc");
+  EXPECT_EQ(a.status, 301);
+  EXPECT_EQ(location(a), "/station/ticon/brest-822-fra-uhslc_fd?tz=utc");
 }
 
 TEST_F(SiteTest, NoTimeBeyondTheYear9999) {
