@@ -33,6 +33,7 @@ std::optional<Names> parameters_of(const Target& t) {
     if (name == "extremes" || name == "hourly" || name == "events" || name == "plot") return kRange;
     if (name == "at") return Names{"time", "every", "count", "tz", "units", "datum"};
     if (name == "now") return Names{"tz", "units", "datum"};
+    if (name == "datums") return Names{"units"};
   }
   if (s.size() <= 4) return Names{};
   return std::nullopt;

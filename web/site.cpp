@@ -14,6 +14,7 @@
 #include "cli/rows.h"
 #include "cli/catalog_commands.h"
 #include "cli/csv_json.h"
+#include "cli/datum_formats.h"
 #include "cli/station_object.h"
 #include "web/html.h"
 #include "web/map.h"
@@ -144,6 +145,7 @@ std::optional<ReportPath> report_path(const std::string& segment) {
   else if (name == "now") report = Report::Now;
   else if (name == "events") report = Report::Events;
   else if (name == "plot") report = Report::Plot;
+  else if (name == "datums") report = Report::Datums;
   if (!report) return std::nullopt;
   if (*report == Report::Plot ? format != "svg"
       : *report == Report::Events ? (format != "json" && format != "csv" && format != "ics")
@@ -437,14 +439,17 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
                           {"now", j["api"].get<std::string>() + "/now"},
                           {"events", j["api"].get<std::string>() + "/events"},
                           {"ics", j["api"].get<std::string>() + "/events.ics"},
-                          {"plot", j["api"].get<std::string>() + "/plot.svg"}};
+                          {"plot", j["api"].get<std::string>() + "/plot.svg"},
+                          {"datums", j["api"].get<std::string>() + "/datums"}};
           return cors(json_answer(200, j));
         }
         if (s.size() == after + 1) {
           const std::optional<ReportPath> rp = report_path(s[after]);
           if (!rp)
-            throw RequestError(404, "no report " + s[after] + " (extremes, hourly, at, now, events; .json or .csv; events.ics; plot.svg)");
+            throw RequestError(404, "no report " + s[after] + " (extremes, hourly, at, now, events, datums; .json or .csv; events.ics; plot.svg)");
           const auto loaded = directory_.station(*l);
+          if (rp->report == Report::Datums && loaded->station.KTIDTYP != 0)
+            throw RequestError(400, "a current station has no tidal datums");
           const reports::Job job = rp->report == Report::Now ? now_job(*loaded, t) : report_job(rp->report, *loaded, t);
           const auto make = [&] {
             Answer a;
@@ -455,6 +460,15 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
               a.content_type = "text/calendar; charset=utf-8";
               const std::vector<reports::Row> rows = reports::compute(job).rows;
               a.body = reports::ics_calendar({{&job, &rows}}, con::system_now());
+            } else if (rp->report == Report::Datums) {
+              // Computed once a station and kept (station_datums), so only
+              // the first request at a station pays for the epoch.
+              if (rp->format == "csv") {
+                a.content_type = "text/csv; charset=utf-8";
+                a.body = reports::datums_csv_header() + reports::datums_csv(job);
+              } else {
+                a = json_answer(200, reports::datums_json(job));
+              }
             } else if (rp->format == "csv") {
               a.content_type = "text/csv; charset=utf-8";
               a.body = reports::csv_header(job.report) + reports::csv_lines(job, reports::compute(job));

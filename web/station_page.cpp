@@ -5,6 +5,7 @@
 
 #include "cli/event_formats.h"
 #include "cli/csv_json.h"
+#include "cli/datum_formats.h"
 #include "cli/formats.h"
 #include "cli/rows.h"
 #include "engine/moon_light.h"
@@ -402,6 +403,28 @@ std::string station_page(const Directory& directory, const Listing& listing, con
   }
   body += "</dl></section>";
 
+  // The tidal datums, computed from the constants beside those the source
+  // gives, folded (computed once a station and kept).
+  if (tide) {
+    // Above the station's own zero in the page's units, whatever datum= chose.
+    Target units_only;
+    if (const auto asked = t.param("units")) units_only.query.emplace_back("units", *asked);
+    const cli::json d = reports::datums_json(report_job(Report::Datums, *loaded, units_only));
+    body += "<details id=\"datums\"><summary>Tidal datums (" + html_escape(d["units"].get<std::string>()) + " above " +
+            html_escape(d["above"].get<std::string>()) + ")</summary><table class=\"datums\"><thead><tr>"
+            "<th scope=\"col\">Datum</th><th scope=\"col\">Computed " +
+            std::to_string(d["epoch"]["first_year"].get<int>()) + "–" + std::to_string(d["epoch"]["last_year"].get<int>()) +
+            "</th><th scope=\"col\">Source's</th><th scope=\"col\">Difference</th></tr></thead><tbody>";
+    for (const cli::json& e : d["datums"]) {
+      const auto cell = [](const cli::json& v) { return v.is_null() ? std::string() : number_text(v.get<double>(), 2); };
+      body += "<tr><th scope=\"row\"><abbr title=\"" + html_escape(e["description"].get<std::string>()) + "\">" +
+              html_escape(e["name"].get<std::string>()) + "</abbr></th><td>" + cell(e["computed"]) + "</td><td>" +
+              cell(e["given"]) + (e["source"].is_null() ? "" : " <span class=\"note\">" + html_escape(e["source"].get<std::string>()) + "</span>") +
+              "</td><td>" + cell(e["difference"]) + "</td></tr>";
+    }
+    body += "</tbody></table><p class=\"note\">" + html_escape(d["spring_neap_rule"].get<std::string>()) + ".</p></details>";
+  }
+
   // The same as data.
   const std::string api_base = "/api/stations/" + l->id;
   const std::string q = query_with(t, {});
@@ -410,7 +433,9 @@ std::string station_page(const Directory& directory, const Listing& listing, con
           "<li><a id=\"json\" href=\"" + html_escape(api_base + "/extremes" + q) + "\">JSON</a></li>"
           "<li><a id=\"ics\" href=\"" + html_escape(api_base + "/events.ics" + q) + "\">iCalendar (tides, sun and moon)</a></li>"
           "<li><a href=\"" + html_escape(api_base + "/hourly.csv" + query_with(t, {{"to", ""}})) + "\">Hourly values (CSV)</a></li>"
-          "<li><a href=\"" + html_escape(api_base + "/plot.svg" + q) + "\">The week's curve (SVG)</a></li></ul></section>";
+          "<li><a href=\"" + html_escape(api_base + "/plot.svg" + q) + "\">The week's curve (SVG)</a></li>" +
+          std::string(tide ? "<li><a id=\"datums-json\" href=\"" + html_escape(api_base + "/datums") + "\">Tidal datums (JSON)</a></li>" : "") +
+          "</ul></section>";
 
   // The source and licence, folded, the licence's name in sight.
   body += "<details id=\"attribution\"><summary>Source and licence: <span id=\"licence\">" +

@@ -20,7 +20,8 @@ try {
     "/api/stations", "/api/stations.geojson", "/api/stations/{id}", "/api/stations/{id}/extremes", "/api/stations/{id}/extremes.csv",
     "/api/stations/{id}/hourly", "/api/stations/{id}/hourly.csv", "/api/stations/{id}/at", "/api/stations/{id}/at.csv",
     "/api/stations/{id}/now", "/api/stations/{id}/now.csv", "/api/stations/{id}/events", "/api/stations/{id}/events.csv",
-    "/api/stations/{id}/events.ics", "/api/stations/{id}/plot.svg", "/api/openapi.json",
+    "/api/stations/{id}/events.ics", "/api/stations/{id}/plot.svg", "/api/stations/{id}/datums",
+    "/api/stations/{id}/datums.csv", "/api/openapi.json",
   ];
   assert.deepEqual(Object.keys(api.paths).sort(), served.sort());
   console.log("ok - it lists every endpoint");

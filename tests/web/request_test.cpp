@@ -477,5 +477,35 @@ TEST_F(SiteTest, TheMapHasAMarkerForEveryStationLinkedToItsPage) {
   }
 }
 
+TEST_F(SiteTest, TheDatumsComputedBesideTheSourcesOnThePageAndInTheApi) {
+  const Answer api = site->answer("GET", "/api/stations/boston/datums");
+  ASSERT_EQ(api.status, 200);
+  const nlohmann::json d = nlohmann::json::parse(api.body);
+  ASSERT_EQ(d["datums"].size(), 17u);
+  EXPECT_EQ(d["datums"][0]["name"], "MHHW");
+  const double mhhw = d["datums"][0]["computed"];
+  EXPECT_GT(mhhw, 9.0);  // Boston's MHHW is some 10 ft above its MLLW zero
+  EXPECT_LT(mhhw, 11.0);
+  // In metres when asked; the CSV has a line a datum.
+  const nlohmann::json m = nlohmann::json::parse(site->answer("GET", "/api/stations/boston/datums?units=metres").body);
+  EXPECT_NEAR(m["datums"][0]["computed"].get<double>(), mhhw * 0.3048, 0.001);
+  const Answer csv = site->answer("GET", "/api/stations/boston/datums.csv");
+  EXPECT_EQ(std::count(csv.body.begin(), csv.body.end(), '\n'), 18);
+
+  // The page lists them (above the station's zero whatever datum= chose).
+  char cell[32];
+  std::snprintf(cell, sizeof cell, "MHHW</abbr></th><td>%.2f</td>", mhhw);
+  for (const char* page : {"/station/boston", "/station/boston?datum=MSL"}) {
+    const Answer a = site->answer("GET", page);
+    ASSERT_EQ(a.status, 200) << page;
+    EXPECT_NE(a.body.find("<details id=\"datums\">"), std::string::npos) << page;
+    EXPECT_NE(a.body.find(cell), std::string::npos) << page;
+  }
+  // A current station has none.
+  EXPECT_EQ(site->answer("GET", "/api/stations/chshrbrc/datums").status, 400);
+  EXPECT_EQ(site->answer("GET", "/station/chshrbrc").body.find("id=\"datums\""), std::string::npos);
+  EXPECT_EQ(site->answer("GET", "/api/stations/boston/datums?from=2027-01-01").status, 400);
+}
+
 }  // namespace
 }  // namespace web
