@@ -406,10 +406,8 @@ std::string station_page(const Directory& directory, const Listing& listing, con
   // The tidal datums, computed from the constants beside those the source
   // gives, folded (computed once a station and kept).
   if (tide) {
-    // Above the station's own zero in the page's units, whatever datum= chose.
-    Target units_only;
-    if (const auto asked = t.param("units")) units_only.query.emplace_back("units", *asked);
-    const cli::json d = reports::datums_json(report_job(Report::Datums, *loaded, units_only));
+    // In the page's units above the page's datum, as its heights.
+    const cli::json d = reports::datums_json(week);
     body += "<details id=\"datums\"><summary>Tidal datums (" + html_escape(d["units"].get<std::string>()) + " above " +
             html_escape(d["above"].get<std::string>()) + ")</summary><table class=\"datums\"><thead><tr>"
             "<th scope=\"col\">Datum</th><th scope=\"col\">Computed " +

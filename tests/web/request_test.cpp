@@ -492,15 +492,16 @@ TEST_F(SiteTest, TheDatumsComputedBesideTheSourcesOnThePageAndInTheApi) {
   const Answer csv = site->answer("GET", "/api/stations/boston/datums.csv");
   EXPECT_EQ(std::count(csv.body.begin(), csv.body.end(), '\n'), 18);
 
-  // The page lists them (above the station's zero whatever datum= chose).
-  char cell[32];
+  // The page lists them, above its datum as its heights are.
+  char cell[40];
   std::snprintf(cell, sizeof cell, "MHHW</abbr></th><td>%.2f</td>", mhhw);
-  for (const char* page : {"/station/boston", "/station/boston?datum=MSL"}) {
-    const Answer a = site->answer("GET", page);
-    ASSERT_EQ(a.status, 200) << page;
-    EXPECT_NE(a.body.find("<details id=\"datums\">"), std::string::npos) << page;
-    EXPECT_NE(a.body.find(cell), std::string::npos) << page;
-  }
+  Answer a = site->answer("GET", "/station/boston");
+  ASSERT_EQ(a.status, 200);
+  EXPECT_NE(a.body.find("<details id=\"datums\">"), std::string::npos);
+  EXPECT_NE(a.body.find(cell), std::string::npos);
+  a = site->answer("GET", "/station/boston?datum=MSL");
+  EXPECT_NE(a.body.find("Tidal datums (ft above MSL)"), std::string::npos);
+  EXPECT_NE(a.body.find("MSL</abbr></th><td>0.00</td>"), std::string::npos);
   // A current station has none.
   EXPECT_EQ(site->answer("GET", "/api/stations/chshrbrc/datums").status, 400);
   EXPECT_EQ(site->answer("GET", "/station/chshrbrc").body.find("id=\"datums\""), std::string::npos);
