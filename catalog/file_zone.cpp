@@ -6,20 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "catalog/text.h"
 #include "catalog/time_zone.h"
 #include "stationfile/stationfile.h"
 
 namespace catalog {
-
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 std::string_view zone_source_name(ZoneSource source) {
   switch (source) {
@@ -51,13 +42,13 @@ std::map<std::string, std::string> parse_zone_list(std::string_view text) {
     const std::string_view file = word(line);
     const std::string_view zone = word(line);
     if (file.empty() || zone.empty() || !word(line).empty()) continue;
-    if (const std::optional<Zone> z = Zone::find(zone)) zones[upper(file)] = z->name();
+    if (const std::optional<Zone> z = Zone::find(zone)) zones[ascii_upper(file)] = z->name();
   }
   return zones;
 }
 
 std::string recorded_zone(std::string_view comments) {
-  const std::string up = upper(comments);
+  const std::string up = ascii_upper(comments);
   const size_t at = up.find("TZ=");
   if (at == std::string::npos || (at > 0 && up[at - 1] != ' ' && up[at - 1] != ';')) return "";
   size_t end = at + 3;

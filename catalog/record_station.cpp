@@ -17,12 +17,6 @@ namespace catalog {
 
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string station_id(const Record& r) {
   std::string id = r.station_id_context;
   if (!r.station_id.empty()) id += (id.empty() ? "" : " ") + r.station_id;
@@ -211,7 +205,7 @@ StationDetails file_details(const Station& station, std::string name, const File
   }
   if (station.KTIDTYP == 0) {
     // "Z0 = MSL ABOVE MLLW": the zero is the datum after ABOVE.
-    const std::string notes = upper(station.STANOTES);
+    const std::string notes = ascii_upper(station.STANOTES);
     const size_t above = notes.find(" ABOVE ");
     const size_t z0 = notes.find("Z0");
     if (above != std::string::npos && z0 != std::string::npos && z0 < above) {

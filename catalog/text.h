@@ -19,4 +19,7 @@ std::string fold_for_search(std::string_view utf8);
 // character as "?".
 std::string station_file_text(std::string_view utf8);
 
+// ASCII letters in upper case, every other byte kept (file names, comments).
+std::string ascii_upper(std::string_view s);
+
 }  // namespace catalog
