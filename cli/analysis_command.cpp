@@ -453,7 +453,7 @@ void AnalysisCommand::add_options(CLI::App& app) {
   app.add_option("--infer", infer_,
                  "With --analyse: infer NAME from REFERENCE by an amplitude ratio and a phase difference "
                  "(degrees), NAME:REFERENCE:RATIO:PHASE; may be repeated")
-      ->type_name("SPEC")
+      ->type_name("INFERENCE")
       ->allow_extra_args(false)
       ->needs(analyse_);
 }
@@ -496,7 +496,7 @@ int AnalysisCommand::run(const cli::Shared& shared, std::ostream& out, std::ostr
       if (!name.empty()) settings.constituents.push_back(constituent_named(name));
     if (settings.constituents.empty()) throw UsageError("--constituents names none");
   }
-  for (const std::string& spec : infer_) settings.infer.push_back(inference_of(spec));
+  for (const std::string& text : infer_) settings.infer.push_back(inference_of(text));
   StationRequest request;
   if (given(as_)) {
     request.base = value_of(as_);

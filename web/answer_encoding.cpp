@@ -86,10 +86,10 @@ RangeChoice choose_range(std::string_view range, std::size_t size) {
   if (!range.starts_with("bytes=")) return {};
   range.remove_prefix(6);
   if (range.find(',') != std::string_view::npos) return {};  // several parts: the whole once
-  const std::string_view spec = trimmed(range);
-  const std::size_t dash = spec.find('-');
+  const std::string_view part = trimmed(range);
+  const std::size_t dash = part.find('-');
   if (dash == std::string_view::npos) return {};
-  const std::string_view a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  const std::string_view a = part.substr(0, dash), b = part.substr(dash + 1);
   const auto number = [](std::string_view t) -> std::optional<std::size_t> {
     std::size_t v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
