@@ -4,6 +4,11 @@
 // starting on the station's date.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <ctime>
+
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -94,6 +99,77 @@ TEST_F(CliTest, TodayIsTheStationsDate) {
   // KORVEL_TODAY names the station's date.
   const cli_tests::Output fixed = korvel("BOSTON.TD4 --highs-lows --format csv");
   EXPECT_EQ(cli_tests::csv_rows(fixed.out).at(1)[1].substr(0, 10), "2027-01-01") << fixed.out;
+}
+
+// One high water of a July day at four stations (a bundled file, DEFAULT.TD4
+// as menu G writes it, a TCD record, a world record), told by every surface
+// of the command line: the same instant and value, in the station's civil
+// time with the same offset (text and the month calendar to their minute).
+TEST_F(CliTest, OneHighWaterHasOneTimeAndValueOnEverySurface) {
+  write_default(folder);
+  struct Case {
+    std::string station, offset;
+    bool needs_tcd;
+  };
+  for (const Case& c : {Case{"BOSTON.TD4", "-04:00", false}, Case{"DEFAULT.TD4", "-04:00", false},
+                        Case{"'#74'", "-04:00", true}, Case{"'#ticon/brest-822-fra-uhslc_fd'", "+02:00", false}}) {
+    if (c.needs_tcd && !catalog_tests::have_debian_file()) continue;
+    SCOPED_TRACE(c.station);
+    const std::string day = " --from 2027-07-15 --to 2027-07-15";
+    // The first high of the day, by the CSV (its last five fields: time,
+    // kind, value, units, datum; a station's name may hold commas).
+    const cli_tests::Output csv = korvel(c.station + " --highs-lows" + day + " --format csv");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::string time, value;
+    for (const auto& f : cli_tests::csv_rows(csv.out))
+      if (f.size() >= 6 && f[f.size() - 4] == "high") {
+        time = f[f.size() - 5];
+        value = f[f.size() - 3];
+        break;
+      }
+    ASSERT_FALSE(time.empty()) << csv.out;
+    EXPECT_EQ(time.substr(19), c.offset) << time;
+    const cli_tests::IsoTime t = cli_tests::parse_iso(time);
+    const double v = std::stod(value);
+
+    // JSON: the same row.
+    const nlohmann::json json = nlohmann::json::parse(korvel(c.station + " --highs-lows" + day + " --format json").out);
+    bool found = false;
+    for (const auto& row : json.at(0).at("rows"))
+      if (row["kind"] == "high" && row["time"] == time) found = std::abs(row["value"].get<double>() - v) < 5e-4;
+    EXPECT_TRUE(found) << "json";
+
+    // --events: the same instant with its offset.
+    const cli_tests::Output events = korvel(c.station + " --events" + day);
+    EXPECT_NE(events.out.find(time.substr(11) + "  High tide "), std::string::npos) << events.out;
+
+    // --now an hour before it: it is the next high, with its value.
+    char now[48];
+    const std::time_t before = static_cast<std::time_t>(cli_tests::instant_of(t) - 3600);
+    std::strftime(now, sizeof now, "KORVEL_NOW=%Y-%m-%dT%H:%M:%SZ", std::gmtime(&before));
+    const nlohmann::json next = nlohmann::json::parse(korvel(c.station + " --now --format json", now).out);
+    found = false;
+    for (const auto& row : next.at(0).at("rows"))
+      if (row["kind"] == "high" && row["time"] == time) found = std::abs(row["value"].get<double>() - v) < 5e-4;
+    EXPECT_TRUE(found) << next.dump();
+
+    // iCalendar: its UTC instant.
+    char utc[48];
+    const std::time_t at = static_cast<std::time_t>(cli_tests::instant_of(t));
+    std::strftime(utc, sizeof utc, "DTSTART:%Y%m%dT%H%M%SZ", std::gmtime(&at));
+    EXPECT_NE(korvel(c.station + " --events" + day + " --format ics").out.find(utc), std::string::npos) << utc;
+
+    // The month calendar and text: the civil time to the minute (the menu's
+    // tables round), the value to its decimals.
+    const int minutes = t.hour * 60 + t.minute + (t.second >= 30 ? 1 : 0);
+    char hhmm[24];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", minutes / 60, minutes % 60);
+    char month_cell[48];
+    std::snprintf(month_cell, sizeof month_cell, "H%s %4.1f", hhmm, v);
+    EXPECT_NE(korvel(c.station + " --month 2027-07").out.find(month_cell), std::string::npos) << month_cell;
+    const cli_tests::Output text = korvel(c.station + " --highs-lows" + day);
+    EXPECT_NE(text.out.find(std::string(" ") + hhmm + " "), std::string::npos) << hhmm << "\n" << text.out;
+  }
 }
 
 }  // namespace
