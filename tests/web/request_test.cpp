@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 
@@ -506,6 +507,26 @@ TEST_F(SiteTest, TheDatumsComputedBesideTheSourcesOnThePageAndInTheApi) {
   EXPECT_EQ(site->answer("GET", "/api/stations/chshrbrc/datums").status, 400);
   EXPECT_EQ(site->answer("GET", "/station/chshrbrc").body.find("id=\"datums\""), std::string::npos);
   EXPECT_EQ(site->answer("GET", "/api/stations/boston/datums?from=2027-01-01").status, 400);
+}
+
+// The default week starts on the station's own date, not the machine's UTC
+// one, and the answer cache is keyed by that date: at 19:01 in Boston (00:01
+// UTC the next day) the week starts today; five hours on, tomorrow.
+TEST_F(SiteTest, TheDefaultWeekStartsOnTheStationsDate) {
+  const char* today = std::getenv("KORVEL_TODAY");
+  const std::string kept_today = today ? today : "";
+  unsetenv("KORVEL_TODAY");
+  const auto from = [&](const std::string& target) {
+    const nlohmann::json j = nlohmann::json::parse(site->answer("GET", target).body);
+    return (j.is_array() ? j.at(0) : j).at("range").at("from").get<std::string>();
+  };
+  setenv("KORVEL_NOW", "2027-01-03T00:01:00Z", 1);
+  EXPECT_EQ(from("/api/stations/boston/extremes"), "2027-01-02");
+  EXPECT_EQ(from("/api/stations/boston/extremes?tz=utc"), "2027-01-03");
+  setenv("KORVEL_NOW", "2027-01-03T05:01:00Z", 1);
+  EXPECT_EQ(from("/api/stations/boston/extremes"), "2027-01-03");
+  unsetenv("KORVEL_NOW");
+  if (today) setenv("KORVEL_TODAY", kept_today.c_str(), 1);
 }
 
 }  // namespace
