@@ -72,6 +72,8 @@ std::string event_name(Kind k, bool compact = false) {
     case Kind::Ebb: return compact ? "Ebb" : "Max ebb";
     case Kind::SlackBeforeFlood: return compact ? "Slack" : "Slack, flood begins";
     case Kind::SlackBeforeEbb: return compact ? "Slack" : "Slack, ebb begins";
+    case Kind::MinFlood: return "Min flood";
+    case Kind::MinEbb: return "Min ebb";
     default: {
       // The sky's events in the command line's words.
       Row r;
@@ -83,7 +85,7 @@ std::string event_name(Kind k, bool compact = false) {
 
 bool is_water(Kind k) {
   return k == Kind::High || k == Kind::Low || k == Kind::Flood || k == Kind::Ebb || k == Kind::SlackBeforeFlood ||
-         k == Kind::SlackBeforeEbb;
+         k == Kind::SlackBeforeEbb || k == Kind::MinFlood || k == Kind::MinEbb;
 }
 
 // "+1 h 05 min", "-12 min", "0 min".
@@ -294,7 +296,7 @@ std::string station_page(const Directory& directory, const Listing& listing, con
       body += std::string(i > 1 ? " · " : "Next: ") + html_escape(event_name(r.kind)) + " " + m +
               (reports::has_value(r.kind) && is_water(r.kind) && r.kind != Kind::SlackBeforeEbb &&
                        r.kind != Kind::SlackBeforeFlood
-                   ? " (" + number_text(r.value, tide ? 1 : 2) + " " + units + ")"
+                   ? " (" + number_text(reports::told_value(r), tide ? 1 : 2) + " " + units + ")"
                    : "");
     }
     body += "</p>";
@@ -310,7 +312,7 @@ std::string station_page(const Directory& directory, const Listing& listing, con
       body += std::string("<tr class=\"") + reports::kind_name(r.kind) + "\"><td>" + minute + "</td><td>" +
               html_escape(event_name(r.kind)) + "</td><td class=\"num\">" +
               (r.kind == Kind::SlackBeforeEbb || r.kind == Kind::SlackBeforeFlood ? std::string()
-                                                                                   : number_text(r.value, tide ? 1 : 2) + " " + units) +
+                                                                                   : number_text(reports::told_value(r), tide ? 1 : 2) + " " + units) +
               "</td></tr>";
     } else if (r.kind == Kind::Sunrise || r.kind == Kind::Sunset || r.kind == Kind::PolarDay || r.kind == Kind::PolarNight) {
       sky += (sky.empty() ? "" : " · ") + event_name(r.kind) + (r.kind == Kind::PolarDay || r.kind == Kind::PolarNight ? "" : " " + minute);
@@ -341,7 +343,7 @@ std::string station_page(const Directory& directory, const Listing& listing, con
             (date == last_date ? "" : short_date(date)) + "</td><td>" + minute + "</td><td>" + html_escape(event_name(r.kind, true)) +
             "</td><td class=\"num\">" +
             (reports::has_value(r.kind) && r.kind != Kind::SlackBeforeEbb && r.kind != Kind::SlackBeforeFlood
-                 ? number_text(r.value, tide ? 1 : 2)
+                 ? number_text(reports::told_value(r), tide ? 1 : 2)
                  : std::string()) +
             "</td></tr>";
     last_date = date;

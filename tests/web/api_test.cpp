@@ -287,5 +287,14 @@ TEST_F(ApiTest, SearchRanksTheSameOnTheCommandLineTheApiAndThePage) {
             std::string::npos);
 }
 
+// A current that weakens without turning is a min ebb on its page, told
+// with its speed (Admiralty Inlet off Bush Point, 68.4 ft).
+TEST_F(ApiTest, AWeakEbbIsAMinEbbOnThePageWithItsSpeed) {
+  const HttpAnswer page = get(server->port(), "/station/tcd/PUG1616_25?from=2027-03-29&to=2027-03-29&tz=utc");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<td>15:36</td><td>Min ebb</td><td class=\"num\">0.13</td>"), std::string::npos);
+  EXPECT_EQ(page.body.find("<td>Flood</td><td class=\"num\">-"), std::string::npos) << "a flood with a negative speed";
+}
+
 }  // namespace
 }  // namespace web_tests
