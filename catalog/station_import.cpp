@@ -45,14 +45,6 @@ std::string amplitude_text(double v) {
   return s;
 }
 
-// An angle in [0, 360) that also shows below 360 to hundredths.
-double reduced_degrees(double a) {
-  a = std::fmod(a, 360);
-  if (a < 0) a += 360;
-  if (a >= 359.995) a = 0;
-  return a;
-}
-
 // zone_offset (hours * 100 + minutes east) in hours east.
 double zone_hours_east(int zone_offset) {
   const int magnitude = std::abs(zone_offset);
@@ -110,6 +102,13 @@ std::string notes_line(const Record& r) {
 }
 
 }  // namespace
+
+double reduced_degrees(double a) {
+  a = std::fmod(a, 360);
+  if (a < 0) a += 360;
+  if (a >= 359.995) a = 0;
+  return a;
+}
 
 std::string station_name_line(std::string_view whole_name, std::optional<double> latitude, double longitude,
                               const std::string& file_name) {

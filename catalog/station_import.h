@@ -77,6 +77,10 @@ std::string station_name_line(std::string_view name, std::optional<double> latit
 
 // A base name the program can use for a station file: 1 to 8 printable
 // characters, no blank and none of / \ " * ? < > | :.
+// An angle in [0, 360) that also shows below 360 to hundredths (an epoch
+// or a direction as a station file writes it).
+double reduced_degrees(double a);
+
 bool usable_base_name(std::string_view base);
 
 // The base name made from a record's name: the letters and digits of the

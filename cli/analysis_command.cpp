@@ -127,13 +127,6 @@ analysis::Inference inference_of(const std::string& text) {
   return i;
 }
 
-double reduced(double a) {
-  a = std::fmod(a, 360);
-  if (a < 0) a += 360;
-  if (a >= 359.995) a = 0;
-  return a;
-}
-
 std::string units_label(const std::string& units) { return units; }
 
 // The forms of the results.
@@ -330,8 +323,8 @@ Station fitted_station(const analysis::Result& fit, const StationRequest& reques
   double mean = fit.mean;
   if (fit.current) {
     mean = fit.mean * std::cos(axis) + fit.mean_v * std::sin(axis);
-    st.AZFLOOD = reduced(90 - fit.principal_axis);
-    st.AZEBB = reduced(st.AZFLOOD + 180);
+    st.AZFLOOD = catalog::reduced_degrees(90 - fit.principal_axis);
+    st.AZEBB = catalog::reduced_degrees(st.AZFLOOD + 180);
   }
   st.Z0 = mean * scale;
   if (!(st.Z0 >= catalog::kLowestZ0 && st.Z0 <= catalog::kHighestZ0))
@@ -353,7 +346,7 @@ Station fitted_station(const analysis::Result& fit, const StationRequest& reques
     (k <= sf::kConstituents ? st.CLIST : st.EXTRA).push_back(static_cast<int16_t>(k));
     st.AMP[static_cast<std::size_t>(k)] = amplitude;
     // kappa' = G - a TZONE, a the speed in degrees an hour, TZONE hours west.
-    st.EPOCH[static_cast<std::size_t>(k)] = reduced(phase - c.frequency_cph * 360 * st.TZONE);
+    st.EPOCH[static_cast<std::size_t>(k)] = catalog::reduced_degrees(phase - c.frequency_cph * 360 * st.TZONE);
   }
   if (dropped > 0) remarks.push_back(std::to_string(dropped) + " constituents round to 0 in the station file: left out");
   if (st.CLIST.empty() && st.EXTRA.empty()) throw UsageError("every constituent rounds to 0 in the station file");
