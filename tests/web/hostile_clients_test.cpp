@@ -106,22 +106,33 @@ TEST(HostileClients, AThousandSlowConnectionsDoNotDelayAnOrdinaryClient) {
   // The per-address cap (64) meets a client that opens more from one
   // address: the surplus is refused at once with 503.
   std::vector<int> greedy;
-  int refused = 0;
   for (int i = 0; i < 80; ++i) {
     const int fd = connect_from(200, port);
     ASSERT_GE(fd, 0);
     greedy.push_back(fd);
   }
-  std::this_thread::sleep_for(300ms);
-  for (const int fd : greedy) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) {
+  // The refusals come as the server accepts, which on a loaded machine may
+  // take a while: each connection is watched until it answers or the
+  // deadline passes, and a moment longer once the surplus is all refused,
+  // so that a refusal too many would be seen as well.
+  std::vector<bool> answered(greedy.size(), false);
+  int refused = 0;
+  const auto deadline = Clock::now() + 20s;
+  auto settled = Clock::time_point::max();
+  while (Clock::now() < std::min(deadline, settled)) {
+    for (size_t i = 0; i < greedy.size(); ++i) {
+      if (answered[i]) continue;
+      pollfd p{greedy[i], POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0) continue;
+      answered[i] = true;
       char buf[256];
-      const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+      const ssize_t n = ::recv(greedy[i], buf, sizeof buf, MSG_DONTWAIT);
       if (n > 0 && std::string(buf, static_cast<size_t>(n)).rfind("HTTP/1.1 503", 0) == 0) ++refused;
     }
-    ::close(fd);
+    if (refused >= 80 - 64 && settled == Clock::time_point::max()) settled = Clock::now() + 300ms;
+    std::this_thread::sleep_for(10ms);
   }
+  for (const int fd : greedy) ::close(fd);
   EXPECT_EQ(refused, 80 - 64);
 
   // The ordinary client, from 127.0.0.1: a request after another, each
