@@ -5,6 +5,7 @@
 // and /healthz tells the status and version.
 //   node tests/web/metrics_test.mjs KORVEL_BINARY
 import assert from "node:assert/strict";
+import http from "node:http";
 import parsePrometheusTextFormat from "parse-prometheus-text-format";
 import { startServer } from "./server_process.mjs";
 
@@ -20,6 +21,21 @@ const check = (name, fn) => {
     console.log(`not ok - ${name}\n${e.stack}`);
   }
 };
+// Every request on one keep-alive connection, in turn: the server counts a
+// request once its answer is written, so a request on another connection
+// could be read before the answer just received has been counted.
+const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+const get = (path) =>
+  new Promise((resolve, reject) => {
+    http
+      .get(server.origin + path, { agent }, (res) => {
+        const chunks = [];
+        res.on("data", (c) => chunks.push(c));
+        res.on("end", () => resolve({ status: res.statusCode, headers: res.headers, text: Buffer.concat(chunks).toString() }));
+        res.on("error", reject);
+      })
+      .on("error", reject);
+  });
 try {
   const sent = [
     ["/api/stations/boston", 200, 5],
@@ -32,14 +48,13 @@ try {
   ];
   for (const [path, status, times] of sent)
     for (let i = 0; i < times; ++i) {
-      const res = await fetch(server.origin + path, { redirect: "manual" });
-      await res.arrayBuffer();
+      const res = await get(path);
       assert.equal(res.status, status, path);
     }
-  const health = await (await fetch(server.origin + "/healthz")).json();
-  const res = await fetch(server.origin + "/metrics");
-  const text = await res.text();
-  check("/metrics is the text format", () => assert.match(res.headers.get("content-type"), /^text\/plain; version=0\.0\.4/));
+  const health = JSON.parse((await get("/healthz")).text);
+  const res = await get("/metrics");
+  const text = res.text;
+  check("/metrics is the text format", () => assert.match(res.headers["content-type"], /^text\/plain; version=0\.0\.4/));
   const families = Object.fromEntries(parsePrometheusTextFormat(text).map((f) => [f.name, f]));
   const requests = (route, status) =>
     Number(
@@ -76,6 +91,7 @@ try {
     assert.match(health.version, /^\d+\.\d+\.\d+$/);
   });
 } finally {
+  agent.destroy();
   const code = await server.stop();
   if (code !== 0) {
     console.log(`not ok - the server ended with status ${code}`);
