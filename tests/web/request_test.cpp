@@ -191,7 +191,7 @@ TEST(DayCurve, DrawnForAPhonesWidthWithAMarkAtNowWithinTheDay) {
 }
 
 TEST(Cache, KeepsAValueForItsLifetimeOnly) {
-  TimedCache<int> cache(std::chrono::milliseconds(200), 1 << 20, [](const int&) { return sizeof(int); });
+  TimedCache<int> cache(std::chrono::seconds(1), 1 << 20, [](const int&) { return sizeof(int); });
   int made = 0;
   const auto make = [&] { return ++made; };
   EXPECT_EQ(*cache.get("a", make), 1);
@@ -199,10 +199,10 @@ TEST(Cache, KeepsAValueForItsLifetimeOnly) {
   EXPECT_EQ(*cache.get("b", make), 2);
   EXPECT_EQ(cache.stats().hits, 1u);
   EXPECT_EQ(cache.stats().misses, 2u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(*cache.get("a", make), 3);
   // The sweep drops what expired, even with room to spare.
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(cache.stats().entries, 2u);
   cache.sweep();
   EXPECT_EQ(cache.stats().entries, 0u);

@@ -230,7 +230,13 @@ TEST(ServerStop, SigtermLetsTheRequestInFlightFinish) {
   send_all(health, "GET /healthz HTTP/1.1\r\n");
   std::this_thread::sleep_for(300ms);
   ::kill(server.pid(), SIGTERM);
-  std::this_thread::sleep_for(300ms);
+  // The server has begun to stop once it listens no more.
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  for (int probe; (probe = connect_to(server.port())) >= 0;) {
+    ::close(probe);
+    ASSERT_LT(std::chrono::steady_clock::now(), until) << "the server still listens after SIGTERM";
+    std::this_thread::sleep_for(20ms);
+  }
   send_all(fd, "Host: localhost\r\n\r\n");
   send_all(health, "Host: localhost\r\n\r\n");
   const HttpAnswer stopping = parse_answer(read_until_closed(health, 10s));
