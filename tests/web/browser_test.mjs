@@ -50,6 +50,29 @@ async function newPage(viewport = desktop) {
   return page;
 }
 
+// Moves the map and waits for it to settle: its moveend and, when the zoom
+// level changes, each cluster layer's animationend (the clusters split or
+// merged).
+async function moveMap(page, centre, zoom) {
+  await page.evaluate((centre, zoom) => new Promise((done) => {
+    const map = window.korvelMap, waits = [];
+    const settled = (target, event) => waits.push(new Promise((fired) => target.once(event, fired)));
+    settled(map, "moveend");
+    if (Math.round(map.getZoom()) !== Math.round(zoom))
+      map.eachLayer((layer) => { if (layer.options.iconCreateFunction) settled(layer, "animationend"); });
+    Promise.all(waits).then(done);
+    map.setView(centre, zoom, { animate: false });
+  }), centre, zoom);
+}
+const mapView = (page) => page.evaluate(() => {
+  const c = window.korvelMap.getCenter();
+  return { zoom: window.korvelMap.getZoom(), lat: c.lat, lon: c.lng, hash: location.hash };
+});
+function assertView(view, zoom, lat, lon) {
+  assert.equal(view.zoom, zoom, JSON.stringify(view));
+  assert.ok(Math.abs(view.lat - lat) < 1e-3 && Math.abs(view.lon - lon) < 1e-3, JSON.stringify(view));
+}
+
 try {
   await check("search, follow a result, the week's table and the curve", async () => {
     const page = await newPage();
@@ -225,10 +248,7 @@ try {
     const world = await page.$$eval(".map-marker.current", (m) => m.length);
     assert.ok((await page.$$(".map-cluster.current")).length > 0);
     // Into the US east coast: New York Harbor.
-    await page.evaluate(() => new Promise((done) => {
-      window.korvelMap.once("moveend", () => setTimeout(done, 400));
-      window.korvelMap.setView([40.68, -74.02], 12, { animate: false });
-    }));
+    await moveMap(page, [40.68, -74.02], 12);
     const near = await page.$$eval(".map-marker.current", (ms) => ms.map((m) => {
       const r = m.getBoundingClientRect();
       return { width: r.width, height: r.height, top: r.top, left: r.left };
@@ -250,7 +270,8 @@ try {
     assert.ok(target, "a current marker in view");
     await page.touchscreen.tap(target.x, target.y);
     await page.waitForSelector(".leaflet-popup-content a");
-    await new Promise((done) => setTimeout(done, 400));  // the popup's fade
+    // The popup has faded in.
+    await page.waitForFunction(() => getComputedStyle(document.querySelector(".leaflet-popup")).opacity === "1", { timeout: 60000 });
     const popup = await page.$eval(".leaflet-popup-content", (p) => ({
       text: p.textContent, href: p.querySelector("a").getAttribute("href"),
     }));
@@ -263,6 +284,50 @@ try {
       popup.text.slice(0, (await page.$eval("#station-name", (h) => h.textContent)).length));
     assert.deepEqual(page.outside, []);
     await page.close();
+  });
+
+  await check("the map's view is kept in the address: a reload, a shared link and the back button open the same view", async () => {
+    const page = await newPage(phone);
+    await page.goto(server.origin + "/search?q=boston", { waitUntil: "load" });
+    await page.goto(server.origin + "/", { waitUntil: "load" });
+    await page.waitForSelector("#map-view[data-ready]");
+    assert.equal(new URL(page.url()).hash, "", "the address holds no view before the map moves");
+    await moveMap(page, [40.68, -74.02], 12);
+    assert.equal((await mapView(page)).hash, "#map=12/40.6800/-74.0200");
+    await moveMap(page, [42.36, -71.05], 10);
+    const boston = await mapView(page);
+    assert.equal(boston.hash, "#map=10/42.360/-71.050");
+    // Reloaded, the page opens where it was.
+    await page.reload({ waitUntil: "load" });
+    await page.waitForSelector("#map-view[data-ready]");
+    assertView(await mapView(page), 10, 42.36, -71.05);
+    // Away to a station and back: the same view; the moves made no steps
+    // of their own in the history, so back again leaves the map.
+    await page.goto(server.origin + "/station/boston", { waitUntil: "load" });
+    await page.goBack({ waitUntil: "load" });
+    await page.waitForFunction(() => window.korvelMap, { timeout: 60000 });
+    assertView(await mapView(page), 10, 42.36, -71.05);
+    await page.goBack({ waitUntil: "load" });
+    assert.equal(new URL(page.url()).pathname, "/search");
+    // A view typed into the address moves the map there.
+    await page.goto(server.origin + "/", { waitUntil: "load" });
+    await page.evaluate(() => new Promise((done) => {
+      window.korvelMap.once("moveend", done);
+      location.hash = "#map=5/-33.9/18.4";
+    }));
+    assertView(await mapView(page), 5, -33.9, 18.4);
+    await page.close();
+    // Shared links, opened in a fresh page: a view, one beyond the zooms
+    // the map has, and addresses that hold no view (the world shown).
+    for (const [hash, zoom, lat, lon] of [["#map=9/51.5/-3.2", 9, 51.5, -3.2], ["#map=40/10/20", 16, 10, 20],
+                                          ["#map=3/95/0", 2, 25, -40], ["#map=x", 2, 25, -40], ["#favourites", 2, 25, -40]]) {
+      const shared = await newPage();
+      await shared.goto(server.origin + "/" + hash, { waitUntil: "load" });
+      await shared.waitForSelector("#map-view[data-ready]");
+      assertView(await mapView(shared), zoom, lat, lon);
+      assert.deepEqual(shared.outside, []);
+      await shared.close();
+    }
   });
 
   await check("without scripts the server-drawn map stands in, each marker a link", async () => {

@@ -23,6 +23,45 @@ document.addEventListener("DOMContentLoaded", () => {
   });
 });
 
+// The map's view in the page's address, "#map=ZOOM/LAT/LON": a shared or
+// reloaded link opens the same view, and coming back to the page (the back
+// button after following a marker) finds the map where it was left. A move
+// replaces the address rather than adding to the history, so that the back
+// button leaves the page instead of stepping through every pan; an address
+// changed by hand (or by forward and back between such links) moves the map.
+function parseMapView(hash) {
+  const m = /^#map=(\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)\/(-?\d+(?:\.\d+)?)$/.exec(hash);
+  if (!m) return null;
+  const [zoom, lat, lon] = m.slice(1).map(Number);
+  if (lat < -90 || lat > 90 || lon < -540 || lon > 540) return null;
+  return { zoom, centre: [lat, lon] };
+}
+function keepViewInAddress(map, centre, zoom) {
+  const fromAddress = () => {
+    const view = parseMapView(location.hash);
+    if (!view) return false;
+    const zoom = Math.min(Math.max(view.zoom, map.getMinZoom()), map.getMaxZoom());
+    map.setView(view.centre, zoom, { animate: false });
+    return true;
+  };
+  if (!fromAddress()) map.setView(centre, zoom);
+  // The address of the view shown: the decimals a zoom level needs to
+  // place the centre within a pixel or so.
+  const address = () => {
+    const c = map.getCenter().wrap(), z = map.getZoom();
+    const places = Math.max(2, Math.ceil(Math.log10(256 * Math.pow(2, z) / 360)));
+    return "#map=" + z + "/" + c.lat.toFixed(places) + "/" + c.lng.toFixed(places);
+  };
+  map.on("moveend", () => {
+    const hash = address();
+    if (hash !== location.hash) history.replaceState(history.state, "", hash);
+    map.getContainer().dataset.view = hash;
+  });
+  window.addEventListener("hashchange", () => {
+    if (location.hash !== address()) fromAddress();
+  });
+}
+
 // The map of the home page: Leaflet with the land as a vector layer and the
 // stations from /api/stations.geojson (cached by the browser), tides and
 // currents as two clustered layers with a switch. Without a script the page
@@ -31,7 +70,8 @@ document.addEventListener("DOMContentLoaded", () => {
   const view = document.getElementById("map-view");
   if (!view || typeof L === "undefined" || !L.markerClusterGroup) return;
   view.hidden = false;
-  const map = L.map(view, { worldCopyJump: true, minZoom: 1, maxZoom: 16, zoomSnap: 0.5 }).setView([25, -40], 2);
+  const map = L.map(view, { worldCopyJump: true, minZoom: 1, maxZoom: 16, zoomSnap: 0.5 });
+  keepViewInAddress(map, [25, -40], 2);
   map.attributionControl.setPrefix(false);
   map.attributionControl.addAttribution("Land: Natural Earth");
   fetch("/assets/land.geojson")
@@ -44,9 +84,16 @@ document.addEventListener("DOMContentLoaded", () => {
     })
     .catch(() => {});
 
+  // The map is ready once both layers have taken in all their markers (they
+  // do so in chunks, between frames, so that the page stays responsive).
+  const loading = new Set(["tide", "current"]);
   const clusters = (kind) =>
     L.markerClusterGroup({
       showCoverageOnHover: false,
+      chunkProgress: (done, total) => {
+        if (done < total || !loading.delete(kind)) return;
+        if (loading.size === 0) view.dataset.ready = "true";
+      },
       maxClusterRadius: (zoom) => (zoom >= 9 ? 30 : 45),
       disableClusteringAtZoom: 13,
       chunkedLoading: true,
@@ -88,7 +135,6 @@ document.addEventListener("DOMContentLoaded", () => {
       layers.current.addLayers(markers.current);
       layers.tide.addTo(map);
       layers.current.addTo(map);
-      view.dataset.ready = "true";
     })
     .catch((e) => { view.dataset.error = String(e); });
   L.control.layers(null, {
