@@ -134,22 +134,33 @@ std::vector<std::string> nearest_names(const Catalog& catalog, std::string_view 
     const auto has_lower = [](std::string_view s) { return std::any_of(s.begin(), s.end(), ::islower); };
     if (!added && !has_lower(it->second.shown) && has_lower(original)) it->second.shown = std::string(original);
   };
-  const bool one_word = wanted.find(' ') == std::string::npos;
+  // Besides a name's first part, each run of as many of its words as were
+  // given within one of its parts between commas, as the name spells it:
+  // "York" in "The Battery, New York" for "yrok", "New York" for "new yrok".
+  const size_t given = static_cast<size_t>(std::count(wanted.begin(), wanted.end(), ' ')) + 1;
+  struct Span {
+    size_t start, end, part;  // a word's bytes in the name, and which part holds it
+  };
+  std::vector<Span> spans;
   for (const auto& [index, whole_name] : catalog.names()) {
     const std::string_view name = whole_name;
     const std::string_view first = name.substr(0, name.find(','));
     consider(first, joined(words_of(fold_for_search(first))));
-    if (!one_word) continue;
-    // Each word of the name, as the name spells it.
-    size_t i = 0;
+    spans.clear();
+    size_t i = 0, part = 0;
     while (i < name.size()) {
-      while (i < name.size() && !is_word_byte(name[i])) ++i;
+      for (; i < name.size() && !is_word_byte(name[i]); ++i) part += name[i] == ',';
       const size_t start = i;
       while (i < name.size() && is_word_byte(name[i])) ++i;
-      if (i > start && i - start + limit >= wanted.size()) {
-        const std::string_view word = name.substr(start, i - start);
-        if (start != 0 || i != first.size()) consider(word, fold_for_search(word));  // not the first part again
-      }
+      if (i > start) spans.push_back({start, i, part});
+    }
+    for (size_t w = 0; w + given <= spans.size(); ++w) {
+      if (spans[w].part != spans[w + given - 1].part) continue;
+      const size_t start = spans[w].start, end = spans[w + given - 1].end;
+      if (end - start + limit < wanted.size()) continue;
+      if (start == 0 && end == first.size()) continue;  // the first part again
+      const std::string_view run = name.substr(start, end - start);
+      consider(run, joined(words_of(fold_for_search(run))));
     }
   }
   std::vector<std::pair<std::string, Near>> list(found.begin(), found.end());

@@ -29,8 +29,9 @@ NameFit name_fit(std::string_view name, std::string_view words);
 std::vector<int> rank_by_name(const Catalog& catalog, std::span<const int> candidates, std::string_view words);
 
 // For words no name holds: up to count names of places in the catalogue
-// that the words may have meant ("brst": "Brest"): a name's first part or one
-// of its words, at the least edit distance found (letters added, dropped,
+// that the words may have meant ("brst": "Brest", "new yrok": "New York"): a
+// name's first part or a run of as many of its words as were given, at the
+// least edit distance found (letters added, dropped,
 // changed or swapped; at most one in four letters, two in eight, three),
 // those of more stations first; empty when nothing is near enough.
 std::vector<std::string> nearest_names(const Catalog& catalog, std::string_view words, int count = 3);

@@ -70,13 +70,31 @@ TEST(Ranking, AMisspeltNameIsOfferedItsNearestNames) {
       {record(0, "Brest", Kind::Tide, false, "ticon"), record(1, "BREST", Kind::Tide, false, "file"),
        record(2, "Boston, Boston Harbor, Massachusetts", Kind::Tide, false, "tcd"),
        record(3, "Boat Harbor", Kind::Tide, false, "tcd"), record(4, "Basin", Kind::Tide, false, "tcd"),
-       record(5, "Bristol", Kind::Tide, false, "tcd")});
-  EXPECT_EQ(catalog::nearest_names(c, "brst"), std::vector<std::string>{"Brest"});  // mixed case where a name has it
-  EXPECT_EQ(catalog::nearest_names(c, "bostn"), std::vector<std::string>{"Boston"});  // not Boat, two letters away
-  EXPECT_EQ(catalog::nearest_names(c, "BRISTLO"), std::vector<std::string>{"Bristol"});  // two letters swapped
-  EXPECT_TRUE(catalog::nearest_names(c, "zzyzx").empty());
-  EXPECT_TRUE(catalog::nearest_names(c, "brest").empty());  // found as it is: nothing to offer
-  EXPECT_TRUE(catalog::nearest_names(c, "  ").empty());
+       record(5, "Bristol", Kind::Tide, false, "tcd"),
+       record(6, "The Battery, New York Harbor, New York", Kind::Tide, false, "tcd"),
+       record(7, "NEW ROCHELLE, NEW YORK", Kind::Tide, false, "file"),
+       record(8, "Cape Town", Kind::Tide, false, "ticon"),
+       record(9, "Provincetown, Cape Cod, Massachusetts", Kind::Tide, false, "tcd"),
+       record(10, "Port Elizabeth, New Jersey", Kind::Tide, false, "tcd"),
+       record(11, "Newport, Rhode Island", Kind::Tide, false, "tcd")});
+  struct Case {
+    const char* words;
+    std::vector<std::string> offered;
+  };
+  const std::vector<Case> cases = {
+      {"brst", {"Brest"}},                    // mixed case where a name has it
+      {"bostn", {"Boston"}},                  // not Boat, two letters away
+      {"BRISTLO", {"Bristol"}},               // two letters swapped
+      {"new yrok", {"New York"}},             // words inside a name's parts, not across a comma ("York, New")
+      {"cape twon", {"Cape Town"}},           // not Provincetown, Cape Cod
+      {"port elisabeth", {"Port Elizabeth"}},
+      {"yrok", {"York"}},                     // one word of a name
+      {"zzyzx", {}},
+      {"brest", {}},                          // found as it is: nothing to offer
+      {"new york", {}},
+      {"  ", {}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(catalog::nearest_names(c, k.words), k.offered) << k.words;
 }
 
 TEST(Places, RegionsAndCountriesByNameFromIsoCodes) {

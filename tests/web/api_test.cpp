@@ -271,20 +271,25 @@ TEST_F(ApiTest, SearchRanksTheSameOnTheCommandLineTheApiAndThePage) {
     EXPECT_EQ(page.body.substr(name, page.body.find("</a>", name) - name),
               web["stations"][0]["name"].get<std::string>()) << c.query;
   }
-  // A misspelt name: nothing found, Brest offered everywhere.
-  const std::string command = "env -u HFILE_PATH '" + std::string(KORVEL_BINARY) + "' --find brst 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string err;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
-  EXPECT_NE(::pclose(pipe), 0);
-  EXPECT_NE(err.find("korvel: did you mean Brest?"), std::string::npos) << err;
-  const json web = api("/api/stations?find=brst");
-  EXPECT_EQ(web["count"], 0);
-  EXPECT_EQ(web["did_you_mean"], json::array({"Brest"}));
-  const HttpAnswer page = get(server->port(), "/search?q=brst");
-  EXPECT_NE(page.body.find("<p id=\"did-you-mean\">Did you mean <a href=\"/search?q=Brest\">Brest</a>?</p>"),
-            std::string::npos);
+  // Misspelt names, of one word and of several: nothing found, the name
+  // meant offered everywhere.
+  for (const auto& [query, meant] : std::vector<std::pair<std::string, std::string>>{
+           {"brst", "Brest"}, {"new yrok", "New York"}, {"cape twon", "Cape Town"}, {"port elisabeth", "Port Elizabeth"}}) {
+    const std::string command = "env -u HFILE_PATH '" + std::string(KORVEL_BINARY) + "' --find '" + query + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string err;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) err.append(buf, n);
+    EXPECT_NE(::pclose(pipe), 0) << query;
+    EXPECT_NE(err.find("korvel: did you mean " + meant + "?"), std::string::npos) << err;
+    const json web = api("/api/stations?find=" + web::percent_encode(query));
+    EXPECT_EQ(web["count"], 0) << query;
+    EXPECT_EQ(web["did_you_mean"], json::array({meant})) << query;
+    const HttpAnswer page = get(server->port(), "/search?q=" + web::percent_encode(query));
+    EXPECT_NE(page.body.find("<p id=\"did-you-mean\">Did you mean <a href=\"/search?q=" + web::percent_encode(meant) + "\">" +
+                             meant + "</a>?</p>"),
+              std::string::npos) << query;
+  }
 }
 
 // A current that weakens without turning is a min ebb on its page, told
