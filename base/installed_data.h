@@ -7,6 +7,8 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -18,5 +20,15 @@ std::filesystem::path own_file();
 // installation puts it (bin/, the library folder, the Python package
 // folders) and that folder is there; empty for a build that is not installed.
 std::optional<std::filesystem::path> installed_data_folder();
+
+// A module the programs open only when a command needs it (the pictures'
+// drawing): the file `name` beside this code's file (a build folder), else
+// in <libdir>/korvel of the installation a program of this code lies in. found is
+// empty when neither holds it; looked_in names the folders tried.
+struct ModuleSearch {
+  std::optional<std::filesystem::path> found;
+  std::vector<std::filesystem::path> looked_in;
+};
+ModuleSearch find_module(std::string_view name);
 
 }  // namespace base

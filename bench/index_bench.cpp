@@ -3,8 +3,11 @@
 // highs and lows at a TCD record and at a world record against the same from
 // their imported station files, --now, --find and --near against the
 // program's own start-up (--version), and the same commands with the files
-// read whole (KORVEL_CATALOG_INDEX=off); then every world tide reference
-// station's year in one call, from the records against from their files.
+// read whole (KORVEL_CATALOG_INDEX=off), and the start-up against the same
+// with the drawing's libraries loaded at start as when the program linked
+// them (LD_PRELOAD of cairo: the drawing is a module opened only to draw);
+// then every world tide reference station's year in one call, from the
+// records against from their files.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -69,8 +72,10 @@ void BM_CommandsThroughTheIndexAgainstStationFilesAndStartUp(benchmark::State& s
       {"now", "'#74' --now"},
       {"find", "--find boston"},
       {"near", "--near 42.35,-71.05"},
+      {"picture", "B74.TD4 --plot --from 2027-01-01 --to 2027-01-07 --format svg"},
   };
   std::map<std::string, double> indexed, whole;
+  double version_drawing_loaded = 0;
   try {
     run(folder, "--import 74 --as B74");
     run(folder, "--import '#ticon/brest-822-fra-uhslc_fd' --as BREST822");
@@ -80,6 +85,7 @@ void BM_CommandsThroughTheIndexAgainstStationFilesAndStartUp(benchmark::State& s
         indexed[name] += run(folder, args);
         whole[name] += run(folder, args, "KORVEL_CATALOG_INDEX=off");
       }
+      version_drawing_loaded += run(folder, "--version", "LD_PRELOAD=libcairo.so.2");
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -96,6 +102,8 @@ void BM_CommandsThroughTheIndexAgainstStationFilesAndStartUp(benchmark::State& s
   state.counters["tcd_record_over_file_whole"] = whole["tcd_record_year"] / whole["tcd_file_year"];
   for (const char* name : {"now", "find", "near"})
     state.counters[std::string(name) + "_over_version_ms"] = ms(indexed, name) - ms(indexed, "version");
+  state.counters["version_drawing_loaded_ms"] = version_drawing_loaded / runs * 1000;
+  state.counters["version_over_drawing_loaded"] = indexed["version"] / version_drawing_loaded;
 }
 BENCHMARK(BM_CommandsThroughTheIndexAgainstStationFilesAndStartUp)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -76,12 +76,13 @@ struct Run {
   std::string out, err;
 };
 
-// Runs korvel with the arguments (shell words) in folder, with the
+// Runs the program with the arguments (shell words) in folder, with the
 // environment settings env before it ("HFILE_PATH=x"); HFILE_PATH and
 // KORVEL_SCRIPT are cleared first.
-inline Run run_korvel(const std::string& args, const std::filesystem::path& folder, const std::string& env = "") {
+inline Run run_program(const std::filesystem::path& program, const std::string& args,
+                       const std::filesystem::path& folder, const std::string& env = "") {
   const std::string command = "cd '" + folder.string() + "' && env -u HFILE_PATH -u KORVEL_SCRIPT " + env + " '" +
-                              KORVEL_BINARY + "' " + args + " >.stdout 2>.stderr </dev/null";
+                              program.string() + "' " + args + " >.stdout 2>.stderr </dev/null";
   const int status = std::system(command.c_str());
   Run run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -90,6 +91,11 @@ inline Run run_korvel(const std::string& args, const std::filesystem::path& fold
   std::filesystem::remove(folder / ".stdout");
   std::filesystem::remove(folder / ".stderr");
   return run;
+}
+
+// The same of the build's korvel.
+inline Run run_korvel(const std::string& args, const std::filesystem::path& folder, const std::string& env = "") {
+  return run_program(KORVEL_BINARY, args, folder, env);
 }
 
 // The names of the files in a folder, sorted.

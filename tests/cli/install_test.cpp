@@ -1,6 +1,7 @@
 // The installed programs: cmake --install into a temporary prefix puts the
 // programs, their manual pages and the stations there, and the installed
-// korvel finds its stations from its own place.
+// korvel finds its stations from its own place, and opens the pictures'
+// module only to draw.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,63 @@ TEST(Installation, InstalledProgramFindsItsStationsAndHasManualPages) {
   for (size_t at; (at = out.find("ONLYHERE.TD4")) != std::string::npos;) out.replace(at, 12, "BOSTON.TD4");
   EXPECT_EQ(out, expected);
   EXPECT_GT(cli_tests::lines_of(out).size(), 20u);
+}
+
+// The installed program, today fixed.
+cli_tests::Output run_program(const fs::path& program, const std::string& args, const fs::path& folder,
+                              const std::string& env = "") {
+  return catalog_tests::run_program(program, args, folder, cli_tests::kToday + " " + env);
+}
+
+TEST(Installation, PicturesModuleLoadedOnlyToDrawAndItsAbsenceTold) {
+  testing_support::TempFolder prefix("korvel-install");
+  const std::string install = std::string("'") + KORVEL_CMAKE + "' --install '" + KORVEL_BUILD_DIR +
+                              "' --component programs --prefix '" + prefix.path().string() + "' > install.log 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << prefix.read("install.log");
+  const fs::path korvel = prefix.path() / "bin/korvel";
+  fs::create_directory(prefix.path() / "work");
+  const fs::path work = prefix.path() / "work";
+
+  // The program's start loads no drawing library (the loader's list of what
+  // it maps, as ldd shows it).
+  const cli_tests::Output loaded = run_program(korvel, "", work, "LD_TRACE_LOADED_OBJECTS=1");
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_NE(loaded.out.find("libc.so"), std::string::npos) << loaded.out;
+  for (const char* library : {"libcairo", "libfontconfig", "libfreetype", "libpixman", "libpng", "libX11"})
+    EXPECT_EQ(loaded.out.find(library), std::string::npos) << library << " loaded at start:\n" << loaded.out;
+
+  // The installed program draws through its installed module what the
+  // build's draws.
+  const std::string picture = "boston --plot --from 2027-01-01 --to 2027-01-02 --format svg";
+  const std::string month = "boston --month 2027-01 --format pdf";
+  const cli_tests::Output built = catalog_tests::run_korvel(picture, work, cli_tests::kToday);
+  ASSERT_EQ(built.status, 0) << built.err;
+  const cli_tests::Output drawn = run_program(korvel, picture, work);
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, built.out);
+  const cli_tests::Output pages = run_program(korvel, month, work);
+  EXPECT_EQ(pages.status, 0) << pages.err;
+  EXPECT_EQ(pages.out.rfind("%PDF", 0), 0u);
+
+  // Without the module: what draws nothing runs as before; a picture or a
+  // calendar's pages fail with a message naming the module and the folders
+  // looked in, and the file asked for is not written.
+  const fs::path module = prefix.path() / KORVEL_LIBDIR / "korvel/korvel-pictures.so";
+  ASSERT_TRUE(fs::exists(module)) << module;
+  fs::remove(module);
+  const cli_tests::Output rows = run_program(korvel, "boston --highs-lows --format csv", work);
+  EXPECT_EQ(rows.status, 0) << rows.err;
+  EXPECT_EQ(rows.out, catalog_tests::run_korvel("boston --highs-lows --format csv", work, cli_tests::kToday).out);
+  for (const std::string& args : {picture + " --out week.svg", month + " --out month.pdf"}) {
+    const cli_tests::Output refused = run_program(korvel, args, work);
+    EXPECT_EQ(refused.status, 1) << args;
+    EXPECT_NE(refused.err.find("korvel-pictures.so is not installed (looked in " + (prefix.path() / "bin").string()),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find((prefix.path() / KORVEL_LIBDIR / "korvel").string()), std::string::npos) << refused.err;
+  }
+  EXPECT_FALSE(fs::exists(work / "week.svg"));
+  EXPECT_FALSE(fs::exists(work / "month.pdf"));
 }
 
 }  // namespace
