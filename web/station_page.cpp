@@ -176,8 +176,14 @@ std::string units_and_datum_switches(const reports::Job& job, const Target& t) {
 std::string day_curve_svg(const std::vector<std::pair<double, double>>& values, double start, double now,
                           const std::string& units, bool tide) {
   if (values.size() < 2) return "";
-  // A phone's width in CSS pixels: the labels at 11 px stay 11 px there.
-  constexpr double kWidth = 360, kHeight = 170, kLeft = 34, kRight = 8, kTop = 10, kBottom = 24;
+  // The picture has no scale of its own: it is as wide as the column (less
+  // a gutter the style sheet leaves at its left) and as high as the style
+  // sheet says, every place in it a share of its width and height and its
+  // texts in the page's pixels, so that the labels read the same on a phone
+  // and on a wide screen. The values' labels stand in the gutter, outside
+  // the picture's box (it lets them show); the curve itself is a nested
+  // picture stretched over the plot, its line kept 2 px wide.
+  constexpr double kTop = 6, kBottom = 84;  // the plot's top and bottom, in % of the height
   double low = values[0].second, high = values[0].second;
   for (const auto& [t, v] : values) {
     low = std::min(low, v);
@@ -192,43 +198,53 @@ std::string day_curve_svg(const std::vector<std::pair<double, double>>& values, 
   const double pad = (high - low) * 0.08;
   low -= pad;
   high += pad;
-  const auto x = [&](double instant) { return kLeft + (instant - start) / 86400.0 * (kWidth - kLeft - kRight); };
-  const auto y = [&](double v) { return kTop + (high - v) / (high - low) * (kHeight - kTop - kBottom); };
+  // Across: % of the width; down: % of the height (y) or
+  // thousandths of the plot (plot_y, in the stretched curve); along the
+  // curve: minutes.
+  const auto x = [&](double instant) { return (instant - start) / 86400.0 * 100; };
+  const auto plot_y = [&](double v) { return (high - v) / (high - low) * 1000; };
+  const auto y = [&](double v) { return kTop + plot_y(v) / 1000 * (kBottom - kTop); };
+  const auto pct = [](double v) { return number_text(v, 2) + "%"; };
   const auto n = [](double v) { return number_text(v, 1); };
-  std::string svg = "<svg class=\"day-curve\" viewBox=\"0 0 360 170\" role=\"img\" aria-labelledby=\"curve-title\">"
+  std::string svg = "<svg class=\"day-curve\" width=\"100%\" height=\"170\" overflow=\"visible\" role=\"img\" aria-labelledby=\"curve-title\">"
                     "<title id=\"curve-title\">Today's curve, " + std::string(tide ? "height" : "current") + " in " +
                     units + ", with a mark at now</title>";
-  // Hours every 6, and the zero of a current.
+  // The gutter: the day's highest and lowest values, the units below the
+  // highest.
+  for (const double v : {high - pad, low + pad})
+    svg += "<text class=\"axis\" x=\"-4\" y=\"" + pct(y(v)) + "\" dy=\"4\" text-anchor=\"end\">" + number_text(v, 1) + "</text>";
+  svg += "<text class=\"axis\" x=\"-4\" y=\"" + pct(y(high - pad)) + "\" dy=\"19\" text-anchor=\"end\">" + units + "</text>";
+  // Hours every 6, the lines of the highest and lowest values, the zero of
+  // a current.
   for (int h = 0; h <= 24; h += 6) {
-    const double px = x(start + h * 3600.0);
-    svg += "<line class=\"grid\" x1=\"" + n(px) + "\" y1=\"" + n(kTop) + "\" x2=\"" + n(px) + "\" y2=\"" +
-           n(kHeight - kBottom) + "\"/><text class=\"axis\" x=\"" + n(px) + "\" y=\"" + n(kHeight - 8) +
-           "\" text-anchor=\"" + (h == 24 ? "end" : "middle") + "\">" + (h < 10 ? "0" : "") + std::to_string(h) + ":00</text>";
+    const std::string px = pct(h / 24.0 * 100);
+    svg += "<line class=\"grid\" x1=\"" + px + "\" y1=\"" + pct(kTop) + "\" x2=\"" + px + "\" y2=\"" + pct(kBottom) +
+           "\"/><text class=\"axis\" x=\"" + px + "\" y=\"100%\" dy=\"-7\" text-anchor=\"" +
+           (h == 0 ? "start" : h == 24 ? "end" : "middle") + "\">" + (h < 10 ? "0" : "") + std::to_string(h) + ":00</text>";
   }
-  const int decimals = high - low < 3 ? 1 : 0;
-  for (const double v : {low + pad, high - pad}) {
-    svg += "<text class=\"axis\" x=\"" + n(kLeft - 4) + "\" y=\"" + n(y(v) + 4) + "\" text-anchor=\"end\">" +
-           number_text(v, decimals) + "</text>";
-  }
+  for (const double v : {high - pad, low + pad})
+    svg += "<line class=\"level\" x1=\"0\" y1=\"" + pct(y(v)) + "\" x2=\"100%\" y2=\"" + pct(y(v)) + "\"/>";
   if (!tide)
-    svg += "<line class=\"zero\" x1=\"" + n(kLeft) + "\" y1=\"" + n(y(0)) + "\" x2=\"" + n(kWidth - kRight) + "\" y2=\"" +
-           n(y(0)) + "\"/>";
+    svg += "<line class=\"zero\" x1=\"0\" y1=\"" + pct(y(0)) + "\" x2=\"100%\" y2=\"" + pct(y(0)) + "\"/>";
   std::string line;
   for (size_t i = 0; i < values.size(); ++i)
-    line += (i ? "L" : "M") + n(x(values[i].first)) + " " + n(y(values[i].second));
-  const double base = tide ? kHeight - kBottom : y(0);
-  svg += "<path class=\"area\" d=\"" + line + "L" + n(x(values.back().first)) + " " + n(base) + "L" +
-         n(x(values.front().first)) + " " + n(base) + "Z\"/><path class=\"line\" d=\"" + line + "\"/>";
+    line += (i ? "L" : "M") + n((values[i].first - start) / 60) + " " + n(plot_y(values[i].second));
+  const double base = tide ? 1000 : plot_y(0);
+  svg += "<svg class=\"plot\" y=\"" + pct(kTop) + "\" width=\"100%\" height=\"" + pct(kBottom - kTop) +
+         "\" viewBox=\"0 0 1440 1000\" preserveAspectRatio=\"none\"><path class=\"area\" d=\"" + line + "L" +
+         n((values.back().first - start) / 60) + " " + n(base) + "L" + n((values.front().first - start) / 60) + " " + n(base) +
+         "Z\"/><path class=\"line\" vector-effect=\"non-scaling-stroke\" d=\"" + line + "\"/></svg>";
   if (now >= start && now <= start + 86400) {
     // The value now, on the curve: the nearest sample's.
     const auto near = std::min_element(values.begin(), values.end(), [&](const auto& a, const auto& b) {
       return std::fabs(a.first - now) < std::fabs(b.first - now);
     });
-    const double px = x(now);
-    svg += "<line class=\"now\" x1=\"" + n(px) + "\" y1=\"" + n(kTop) + "\" x2=\"" + n(px) + "\" y2=\"" +
-           n(kHeight - kBottom) + "\"/><circle class=\"now\" cx=\"" + n(px) + "\" cy=\"" + n(y(near->second)) +
-           "\" r=\"4\"/><text class=\"now-label\" x=\"" + n(std::min(px + 5, kWidth - 30)) + "\" y=\"" + n(kTop + 10) +
-           "\">now</text>";
+    const double at = x(now);
+    const bool late = at > 88;  // the label on the mark's left near the end of the day
+    svg += "<line class=\"now\" x1=\"" + pct(at) + "\" y1=\"" + pct(kTop) + "\" x2=\"" + pct(at) + "\" y2=\"" +
+           pct(kBottom) + "\"/><circle class=\"now\" cx=\"" + pct(at) + "\" cy=\"" + pct(y(near->second)) +
+           "\" r=\"4\"/><text class=\"now-label\" x=\"" + pct(at) + "\" dx=\"" + (late ? "-5" : "5") + "\" y=\"" +
+           pct(kTop) + "\" dy=\"10\"" + (late ? " text-anchor=\"end\"" : "") + ">now</text>";
   }
   return svg + "</svg>";
 }

@@ -35,7 +35,9 @@ std::string units_and_datum_switches(const reports::Job& job, const Target& quer
 std::string station_page(const Directory& directory, const Listing& listing, const Target& query,
                          TimedCache<std::string>& curves);
 
-// Today's curve as an inline SVG drawn for a width of 360 (a phone's): the
+// Today's curve as an inline SVG laid out for the box it is shown in (every
+// place a share of its width and height, the labels in the page's pixels),
+// so that a phone and a wide screen each get a drawing of their width: the
 // values (instants in seconds, values in the units) from start to start +
 // 24 h, a mark at now when it falls in the day. Empty without values.
 std::string day_curve_svg(const std::vector<std::pair<double, double>>& values, double start, double now,

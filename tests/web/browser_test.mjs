@@ -146,6 +146,59 @@ try {
     await page.close();
   });
 
+  await check("today's curve is drawn for the width it is shown at: labels of one size at 390 px and on a desktop, now on the curve", async () => {
+    const drawn = {};
+    for (const [name, viewport] of [["phone", phone], ["desktop", desktop]]) {
+      const page = await newPage(viewport);
+      await page.goto(server.origin + "/station/boston", { waitUntil: "load" });
+      drawn[name] = await page.evaluate(() => {
+        const svg = document.querySelector(".curve svg.day-curve");
+        const box = svg.getBoundingClientRect(), c = svg.parentElement.getBoundingClientRect();
+        const column = { left: c.left, right: c.right, width: c.width };
+        const labels = [...svg.querySelectorAll("text")].map((t) => {
+          const r = t.getBoundingClientRect();
+          return { text: t.textContent, left: r.left, right: r.right, top: r.top, bottom: r.bottom, height: r.height };
+        });
+        // The curve's line in the page's pixels, where the mark at now stands.
+        const path = svg.querySelector("path.line"), ctm = path.getScreenCTM();
+        const now = svg.querySelector("line.now").getBoundingClientRect(), dot = svg.querySelector("circle.now").getBoundingClientRect();
+        let onCurve = null;
+        for (let s = 0, length = path.getTotalLength(); s <= length; s += 0.5) {
+          const p = path.getPointAtLength(s).matrixTransform(ctm);
+          if (!onCurve || Math.abs(p.x - now.left) < Math.abs(onCurve.x - now.left)) onCurve = { x: p.x, y: p.y };
+        }
+        return {
+          width: box.width, left: box.left, column, top: box.top, bottom: box.bottom,
+          labels, now: now.left + now.width / 2, dot: { x: dot.left + dot.width / 2, y: dot.top + dot.height / 2 }, onCurve,
+        };
+      });
+      await (await page.$(".curve")).screenshot({ path: join(shots, `curve-${name}.png`) });
+      await page.close();
+    }
+    const { phone: small, desktop: wide } = drawn;
+    for (const d of [small, wide]) {
+      // As wide as its column but for the values' gutter, the day across
+      // it: 14:05 at 58.7 % of the width.
+      assert.ok(d.width >= d.column.width - 40, JSON.stringify(d));
+      assert.ok(Math.abs(d.now - (d.left + d.width * (14 + 5 / 60) / 24)) < 2, `now at ${d.now}: ${JSON.stringify(d)}`);
+      assert.ok(Math.abs(d.dot.x - d.onCurve.x) < 2 && Math.abs(d.dot.y - d.onCurve.y) < 3, "the mark off the curve: " + JSON.stringify(d));
+      // Every label inside the column and the picture's height, none over another.
+      for (const l of d.labels)
+        assert.ok(l.left >= d.column.left - 0.5 && l.right <= d.column.right + 0.5 && l.top >= d.top && l.bottom <= d.bottom, JSON.stringify(l));
+      for (const [i, a] of d.labels.entries())
+        for (const b of d.labels.slice(i + 1))
+          assert.ok(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top, `${a.text} over ${b.text}`);
+    }
+    assert.ok(wide.width > 2 * small.width, `${small.width} and ${wide.width} px wide`);
+    // The labels are the same size at both widths, and readable.
+    assert.deepEqual(wide.labels.map((l) => l.text), small.labels.map((l) => l.text));
+    for (const [i, l] of small.labels.entries()) {
+      assert.ok(l.height >= 12, `${l.text}: ${l.height} px high on a phone`);
+      assert.ok(Math.abs(wide.labels[i].height - l.height) < 0.5, `${l.text}: ${l.height} px on a phone, ${wide.labels[i].height} px on a desktop`);
+    }
+    assert.deepEqual(small.labels.map((l) => l.text).filter((t) => t.endsWith(":00")), ["00:00", "06:00", "12:00", "18:00", "24:00"]);
+  });
+
   await check("the switches change units, datum and clock and say so, in the address", async () => {
     const page = await newPage(phone);
     await page.goto(server.origin + "/station/boston", { waitUntil: "load" });

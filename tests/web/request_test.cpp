@@ -172,16 +172,25 @@ TEST(AnswerEncoding, ASingleRangeIsAPartSeveralTheWhole) {
   }
 }
 
-TEST(DayCurve, DrawnForAPhonesWidthWithAMarkAtNowWithinTheDay) {
+TEST(DayCurve, LaidOutForItsBoxWithAMarkAtNowWithinTheDay) {
   std::vector<std::pair<double, double>> values;
   const double start = 1798761600;  // 2027-01-01 00:00 UTC
   for (int k = 0; k <= 144; ++k) values.emplace_back(start + k * 600.0, 5 + 4 * std::sin(k * 0.09));
   const std::string svg = day_curve_svg(values, start, start + 14 * 3600 + 300, "ft", true);
-  EXPECT_EQ(svg.rfind("<svg class=\"day-curve\" viewBox=\"0 0 360 170\"", 0), 0u) << svg.substr(0, 100);
-  EXPECT_NE(svg.find("<line class=\"now\""), std::string::npos);
-  EXPECT_NE(svg.find(">12:00</text>"), std::string::npos);
+  // No scale of its own (no viewBox on the picture), only the stretched curve.
+  EXPECT_EQ(svg.rfind("<svg class=\"day-curve\" width=\"100%\" height=\"170\" overflow=\"visible\" role=\"img\"", 0), 0u) << svg.substr(0, 100);
+  const size_t plot = svg.find("<svg class=\"plot\"");
+  ASSERT_NE(plot, std::string::npos);
+  EXPECT_EQ(svg.find("viewBox"), svg.find("viewBox=\"0 0 1440 1000\" preserveAspectRatio=\"none\"", plot));
+  EXPECT_EQ(svg.find("viewBox", svg.find("viewBox") + 1), std::string::npos);
+  // 14:05 is 58.68 % of the day.
+  EXPECT_NE(svg.find("<line class=\"now\" x1=\"58.68%\""), std::string::npos);
+  EXPECT_NE(svg.find("<text class=\"axis\" x=\"50.00%\" y=\"100%\" dy=\"-7\" text-anchor=\"middle\">12:00</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">9.0</text>"), std::string::npos);  // the day's highest and lowest values, labelled
+  EXPECT_NE(svg.find(">1.0</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">ft</text>"), std::string::npos);
   // The line through every value.
-  const size_t line = svg.find("<path class=\"line\" d=\"");
+  const size_t line = svg.find("<path class=\"line\" vector-effect=\"non-scaling-stroke\" d=\"");
   ASSERT_NE(line, std::string::npos);
   const std::string d = svg.substr(line, svg.find("\"/>", line) - line);
   EXPECT_EQ(std::count(d.begin(), d.end(), 'L'), 144);
