@@ -35,7 +35,10 @@ PlaceNames::PlaceNames(const std::filesystem::path& folder) {
   if (countries.is_object() && countries.contains("3166-1") && countries["3166-1"].is_array()) {
     for (const nlohmann::json& c : countries["3166-1"]) {
       if (!c.is_object() || !c.contains("alpha_2")) continue;
-      countries_[c["alpha_2"].get<std::string>()] = c.value("common_name", c.value("name", std::string()));
+      const std::string code = c["alpha_2"].get<std::string>();
+      countries_[code] = c.value("common_name", c.value("name", std::string()));
+      for (const char* field : {"name", "common_name", "official_name"})
+        if (c.contains(field) && c[field].is_string()) countries_by_name_.emplace(fold_for_search(c[field].get<std::string>()), code);
     }
   }
   const nlohmann::json subdivisions = read_table(folder / "iso_3166-2.json");
@@ -67,9 +70,11 @@ Place PlaceNames::of_name(std::string_view name) const {
   // "Alaska Current", "(sub)": what follows the state in some names.
   for (const char* tail : {" (sub)", " Current"})
     if (last.ends_with(tail)) last.erase(last.size() - std::string_view(tail).size());
-  const auto it = by_name_.find(fold_for_search(last));
-  if (it == by_name_.end()) return {};
-  return {subdivisions_.at(it->second), country(it->second.substr(0, 2))};
+  const std::string key = fold_for_search(last);
+  if (const auto it = by_name_.find(key); it != by_name_.end())
+    return {subdivisions_.at(it->second), country(it->second.substr(0, 2))};
+  if (const auto it = countries_by_name_.find(key); it != countries_by_name_.end()) return {{}, country(it->second)};
+  return {};
 }
 
 Place PlaceNames::of(const Record& record) const {

@@ -36,7 +36,8 @@ class PlaceNames {
 
   // A record's place: a world record's region (a subdivision code of its
   // country spelt out) and country; a TCD record's, or a station file's
-  // name's, last part when it is a subdivision's name, with its country.
+  // name's, last part when it is a subdivision's name, with its country,
+  // or when it is a country's name ("Ebon Atoll, Marshall Islands").
   Place of(const Record& record) const;
   Place of_name(std::string_view name) const;
 
@@ -45,6 +46,8 @@ class PlaceNames {
   std::unordered_map<std::string, std::string> subdivisions_;  // "US-FL": "Florida"
   // A subdivision's name, folded, with its code ("massachusetts": "US-MA").
   std::unordered_map<std::string, std::string> by_name_;
+  // A country's names (its name, common and official), folded, with its code.
+  std::unordered_map<std::string, std::string> countries_by_name_;
 };
 
 // The names of the package's tables, read once (the standard folder).

@@ -116,6 +116,8 @@ TEST(Places, RegionsAndCountriesByNameFromIsoCodes) {
   catalog::Record tcd;
   tcd.name = "Boston, Boston Harbor, Massachusetts";
   EXPECT_EQ(names.of(tcd).text(), "Massachusetts, United States");
+  tcd.name = "Ebon (Boston) Atoll, Marshall Islands";  // or in a country
+  EXPECT_EQ(names.of(tcd).text(), "Marshall Islands");
   EXPECT_EQ(names.of_name("Hell Gate (off Mill Rock), New York Current").text(), "New York, United States");
   EXPECT_EQ(names.of_name("Nanaimo, British Columbia").text(), "British Columbia, Canada");
   EXPECT_EQ(names.of_name("Boston Light").text(), "");

@@ -464,11 +464,19 @@ try {
     await page.close();
   });
 
-  await check("phone and desktop screenshots, the station page fits a phone", async () => {
+  await check("phone and desktop screenshots, the station page fits a phone, the week a line a row", async () => {
     const page = await newPage(phone);
-    await page.goto(server.origin + "/station/boston", { waitUntil: "load" });
-    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-    assert.ok(overflow <= 0, "the page is wider than the phone by " + overflow + " px");
+    for (const station of ["tcd/ACT6651_1", "ticon/brest-822-fra-uhslc_fd", "boston"]) {
+      await page.goto(server.origin + "/station/" + station, { waitUntil: "load" });
+      const fit = await page.evaluate(() => ({
+        overflow: document.documentElement.scrollWidth - window.innerWidth,
+        rows: [...document.querySelectorAll("#week-table tbody tr")].map((tr) => [tr.textContent, tr.getBoundingClientRect().height]),
+      }));
+      assert.ok(fit.overflow <= 0, `${station}: the page is wider than the phone by ${fit.overflow} px`);
+      // A day's first row, a moon's phase: no row wraps onto a second line.
+      const line = Math.min(...fit.rows.map(([, height]) => height));
+      for (const [text, height] of fit.rows) assert.ok(height < line + 4, `${station}: "${text}" is ${height} px high, a line ${line} px`);
+    }
     await page.screenshot({ path: join(shots, "station-phone.png"), fullPage: true });
     await page.setViewport(desktop);
     await page.goto(server.origin + "/", { waitUntil: "load" });
