@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/constituent_names.h"
-#include "cli/times.h"
+#include "queries/times.h"
 #include "engine/analysis/harmonic_analysis.h"
 #include <korvel/korvel.h>
 

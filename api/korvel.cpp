@@ -12,11 +12,12 @@
 
 #include "base/failure.h"
 #include "catalog/search.h"
-#include "cli/catalog_commands.h"
-#include "cli/report_commands.h"
-#include "cli/rows.h"
-#include "cli/station_lookup.h"
-#include "cli/times.h"
+#include "queries/catalogue.h"
+#include "queries/failure_text.h"
+#include "queries/rows.h"
+#include "queries/station_datums.h"
+#include "queries/station_lookup.h"
+#include "queries/times.h"
 #include "stationfile/stationfile.h"
 
 namespace korvel {
@@ -45,7 +46,7 @@ Lookup& lookup_of(const Sources& sources) {
   std::unique_ptr<Lookup>& kept = lookups[{sources.catalog, hfile}];
   if (!kept) {
     kept.reset(new Lookup{{}, reports::StationLookup(sources.catalog, hfile ? hfile->c_str() : nullptr,
-                                                     cli::world_database())});
+                                                     reports::world_database())});
   }
   return *kept;
 }
@@ -111,8 +112,8 @@ Record record_of(const catalog::Catalog& c, int index, double km) {
   out.kind = std::string(catalog::kind_name(r.kind));
   if (r.has_position) out.position = Position{r.latitude, r.longitude};
   out.subordinate = r.subordinate;
-  out.source = cli::record_attribution(r);
-  out.licence = cli::record_license(r);
+  out.source = reports::record_attribution(r);
+  out.licence = reports::record_license(r);
   out.distance_km = km;
   return out;
 }
@@ -284,7 +285,7 @@ Station Station::with_datum(std::string_view datum) const {
   reports::Job job = impl_->job;
   try {
     reports::apply_datum(job, std::string(datum));
-  } catch (const cli::UsageError& e) {
+  } catch (const reports::DatumError& e) {
     if (job.station.KTIDTYP != 0) throw InvalidArgument(job.file + ": " + e.what());
     throw NotFound(job.file + ": " + e.what());
   }

@@ -21,7 +21,7 @@
 #include "cli/report_commands.h"
 #include "printed/printed.h"
 #include "cli/formats.h"
-#include "cli/rows.h"
+#include "queries/rows.h"
 #include "cli/command_line.h"
 #include "korvel/reports.h"
 #include "tests/korvel/reports_rig.h"

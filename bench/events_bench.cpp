@@ -14,7 +14,7 @@
 #include "cli/formats.h"
 #include "cli/report_commands.h"
 #include "printed/printed.h"
-#include "cli/rows.h"
+#include "queries/rows.h"
 #include "engine/evaluation.h"
 #include "tests/korvel/reports_rig.h"
 

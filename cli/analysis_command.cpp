@@ -17,7 +17,7 @@
 #include "catalog/time_zone.h"
 #include "cli/catalog_commands.h"
 #include "cli/csv_json.h"
-#include "cli/times.h"
+#include "queries/times.h"
 #include "engine/analysis/rayleigh.h"
 #include "engine/analysis/record_reader.h"
 #include "stationfile/dosfiles.h"

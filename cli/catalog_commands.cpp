@@ -10,13 +10,11 @@
 #include <cstdio>
 #include <ostream>
 
-#include "base/installed_data.h"
-#include "catalog/catalog_index.h"
 #include "catalog/record_station.h"
 #include "catalog/ranking.h"
-#include "console/environment.h"
 #include "cli/csv_json.h"
 #include "cli/station_object.h"
+#include "queries/catalogue.h"
 
 namespace cli {
 
@@ -92,7 +90,7 @@ const std::vector<std::string> kCsvHeadings = {"index", "name", "type", "kind", 
 // it comes from and under which licence.
 const std::vector<std::string> kCsvWorldHeadings = {"source", "id", "license", "commercial_use", "attribution"};
 std::vector<std::string> csv_world_fields(const Record& r) {
-  return {r.source_key, r.id, record_license(r), r.commercial_use ? "yes" : "no", record_attribution(r)};
+  return {r.source_key, r.id, reports::record_license(r), r.commercial_use ? "yes" : "no", reports::record_attribution(r)};
 }
 std::vector<std::string> csv_headings(const Catalog& c) {
   std::vector<std::string> headings = kCsvHeadings;
@@ -146,7 +144,7 @@ std::vector<std::string> text_cells(const Catalog& c, const Record& r) {
                                     r.time_zone};
   // With the world catalogue in the search, each row says its source and licence.
   if (c.has_world_records()) {
-    std::string license = record_license(r);
+    std::string license = reports::record_license(r);
     if (license.empty()) license = "-";
     if (!r.commercial_use) license += " (" + std::string(catalog::kNonCommercialNote) + ")";
     cells.push_back(r.source_key);
@@ -180,26 +178,6 @@ std::string import_hint(const Catalog& c, const Record& r, catalog::ImportError:
 }
 
 }  // namespace
-
-std::string record_license(const Record& r) { return catalog::license_of(r).name; }
-std::string record_attribution(const Record& r) { return catalog::license_of(r).attribution; }
-
-fs::path world_database() {
-  std::error_code ec;
-  if (const std::optional<fs::path> data = base::installed_data_folder()) {
-    if (fs::is_regular_file(*data / "world.tidebase", ec)) return *data / "world.tidebase";
-  }
-  return KORVEL_BUILD_WORLD;
-}
-
-fs::path catalogue_index_folder() {
-  const std::string cache = con::env::cache_home(), home = con::env::home(), index = con::env::catalogue_index();
-  return catalog::index_folder(cache.c_str(), home.c_str(), index.c_str());
-}
-
-catalog::Catalog open_catalogue(const std::vector<fs::path>& files) {
-  return catalog::Catalog::open(files, catalogue_index_folder());
-}
 
 std::optional<std::pair<double, double>> parse_position(std::string_view text) {
   const size_t comma = text.find(',');
@@ -427,7 +405,7 @@ int CatalogCommands::run(const Shared& shared, std::ostream& out, std::ostream& 
 
   catalog::Catalog c;
   try {
-    c = open_catalogue(catalog::catalogue_files(shared.catalog, hfile_path_, catalog::kStandardFolder, world_database_));
+    c = reports::open_catalogue(catalog::catalogue_files(shared.catalog, hfile_path_, catalog::kStandardFolder, world_database_));
   } catch (const catalog::CatalogError& e) {
     err << "korvel: " << e.what() << "\n";
     return kStatusUsage;

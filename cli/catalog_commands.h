@@ -46,23 +46,6 @@ class CatalogCommands : public CommandSet {
   CLI::Option *find_option_ = nullptr, *near_option_ = nullptr, *import_option_ = nullptr;
 };
 
-// A record's licence and attribution: a world record's own, a TCD record's
-// restriction and source.
-std::string record_license(const catalog::Record& r);
-std::string record_attribution(const catalog::Record& r);
-
-// The world catalogue's file: the installed one beside the program
-// (<prefix>/share/korvel/world.tidebase), else the build's.
-std::filesystem::path world_database();
-
-// The folder of the catalogue's indexes, from the environment
-// (catalog::index_folder): empty for none.
-std::filesystem::path catalogue_index_folder();
-
-// The catalogue of the files, through their indexes where the environment
-// allows (catalog::Catalog::open). Throws catalog::CatalogError.
-catalog::Catalog open_catalogue(const std::vector<std::filesystem::path>& files);
-
 // A position "LAT,LON" in decimal degrees, north and east positive, or with
 // a hemisphere letter ("42.35N,71.05W"); empty when it is not one.
 std::optional<std::pair<double, double>> parse_position(std::string_view text);

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "cli/formats.h"
-#include "cli/rows.h"
-#include "cli/station_datums.h"
+#include "queries/rows.h"
+#include "queries/station_datums.h"
 #include "engine/units.h"
 
 namespace reports {

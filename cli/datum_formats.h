@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/csv_json.h"
-#include "cli/report_job.h"
+#include "queries/report_job.h"
 
 namespace reports {
 

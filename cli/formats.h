@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/report_job.h"
-#include "cli/rows.h"
+#include "queries/report_job.h"
+#include "queries/rows.h"
 #include "cli/csv_json.h"
 
 namespace reports {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "cli/formats.h"
-#include "cli/times.h"
+#include "queries/times.h"
 #include "picture/calendar.h"
 
 namespace reports {

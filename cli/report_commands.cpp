@@ -25,9 +25,10 @@
 #include "cli/formats.h"
 #include "cli/month_formats.h"
 #include "cli/printed_text.h"
-#include "cli/station_datums.h"
-#include "cli/station_lookup.h"
 #include "engine/series.h"
+#include "queries/failure_text.h"
+#include "queries/station_datums.h"
+#include "queries/station_lookup.h"
 #include "stationfile/dosfiles.h"
 
 namespace reports {
@@ -293,15 +294,6 @@ double last_instant(const Limits& limits) {
   return static_cast<double>(days) * 86400.0;
 }
 
-std::string failure_text(const con::Failure& f) {
-  std::string text = "ERROR # " + std::to_string(f.number) + " AT LINE " + std::to_string(f.place);
-  if (f.place == kPlaceReadStation) text += " (not a station file in the program's layout)";
-  if (f.place == kPlaceBatchStation) text += " (the file cannot be read)";
-  if (f.place == kPlaceBatchOutput) text += " (the file cannot be written)";
-  if (f.place == kPlaceBatchPrint) text += " (the report's printed output cannot be kept: a full disk or the file size limit)";
-  return text;
-}
-
 long long values_of(const Job& job) {
   const double days = job.end.JD + 1 - job.start.JD;
   switch (job.report) {
@@ -317,75 +309,6 @@ long long values_of(const Job& job) {
     case Report::Datums: break;
   }
   return 1;
-}
-
-const char* report_option(Report report) {
-  switch (report) {
-    case Report::HighsLows: return "--highs-lows";
-    case Report::Hourly: return "--hourly";
-    case Report::At: return "--at";
-    case Report::Extremes: return "--extremes";
-    case Report::Factors: return "--factors";
-    case Report::Plot: return "--plot";
-    case Report::Events: return "--events";
-    case Report::Month: return "--month";
-    case Report::Datums: return "--datums";
-    case Report::Now: break;
-  }
-  return "--now";
-}
-
-const char* report_name(Report report) { return report_option(report) + 2; }
-
-void set_now(Job& job, long long now_instant, const std::optional<catalog::Zone>& zone, bool utc, bool dst) {
-  const Station& st = job.station;
-  // The frame's date of now, and the time of day on it.
-  const double now = static_cast<double>(now_instant);
-  if (zone) {
-    const double civil_jd =
-        std::floor((now + static_cast<double>(zone->offset_at(now_instant))) / kSecondsPerDay) + kUnixEpochJd;
-    job.clock = Clock::zone_time(st, *zone, civil_jd);
-  } else {
-    job.clock = utc ? Clock::utc(st) : Clock::station_time(st, dst);
-  }
-  DATEREC d;
-  d.CAL = "XXX";
-  d.JD = std::floor(job.clock.frame_jd(now) - 0.5) + 0.5;
-  JDTODATE(d);
-  const long long second =
-      std::llround(now + static_cast<double>(job.clock.frame_offset()) - (d.JD - kUnixEpochJd) * kSecondsPerDay);
-  job.at_date = job.start = job.end = d;
-  job.at_hour = static_cast<int>(second / 3600);
-  job.at_minutes = static_cast<double>(second % 3600) / 60.0;
-}
-
-void apply_datum(Job& job, const std::string& name) {
-  if (job.station.KTIDTYP != 0) throw UsageError("--datum " + name + ": a current station has no datum");
-  const std::optional<catalog::Datum> datum = find_datum(job, name);
-  if (!datum) {
-    std::string names;
-    for (const catalog::Datum& d : job.details.datums) names += (names.empty() ? "" : ", ") + d.name;
-    std::string computed;
-    for (std::size_t i = 0; i < datums::kCount; ++i)
-      if (!datums::is_range(static_cast<datums::Name>(i))) computed += std::string(computed.empty() ? "" : ", ") + std::string(datums::kNames[i]);
-    throw UsageError("--datum " + name + ": the station has no such datum; " +
-                     (names.empty() ? std::string() : "it has " + names + ", and ") + "the computed " + computed);
-  }
-  // Every height moves by the datum's: at a subordinate station, whose
-  // heights are its reference's by its ratios and additions, the additions.
-  if (job.details.offsets) {
-    job.details.offsets->high_add -= datum->height;
-    job.details.offsets->low_add -= datum->height;
-  } else {
-    job.station.Z0 -= datum->height;
-  }
-  job.details.datum = datum->name;
-  // A computed one joins the station's datums; their heights above it.
-  if (datum->source == kComputed) {
-    job.details.datums.push_back(*datum);
-    job.details.datums_epoch = epoch_text(datums::kNationalEpoch);
-  }
-  for (catalog::Datum& other : job.details.datums) other.height -= datum->height;
 }
 
 // What every job of a run shares.
@@ -803,7 +726,7 @@ int ReportCommands::run(const cli::Shared& shared, std::ostream& out, std::ostre
     if (datum_option_->count() > 0) {
       try {
         apply_datum(job, datum_);
-      } catch (const UsageError& e) {
+      } catch (const DatumError& e) {
         err << "korvel: " << job.file << ": " << e.what() << "\n";
         return cli::kStatusUsage;
       }

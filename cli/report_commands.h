@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "cli/report_job.h"
+#include "queries/report_job.h"
 #include "cli/command_line.h"
 
 namespace CLI {
@@ -19,13 +19,6 @@ class Option;
 }
 
 namespace reports {
-
-// Heights above another datum of the station (MLLW, MSL, LAT, ...): one its
-// source gives, else one computed from its constants over 1983-2001 (kept
-// for the station once computed); its zero moved by the datum's height (at
-// a subordinate station its additions), nothing else. A cli::UsageError
-// names the datums there are.
-void apply_datum(Job& job, const std::string& name);
 
 // How much one command may compute and write: a report longer than this is
 // refused with a usage error that names the limit (the reports are made
@@ -47,10 +40,6 @@ double last_instant(const Limits& limits = {});
 
 // The rows or samples a job makes, near enough to bound its work.
 long long values_of(const Job& job);
-
-// A failure as the command line words it: "ERROR # 53 AT LINE 1234" and
-// what the place means ("(the file cannot be read)").
-std::string failure_text(const con::Failure& f);
 
 // The printed form of a job's report: the menu's own report run without a
 // terminal (printed::printed_report, above the command line), handed in by

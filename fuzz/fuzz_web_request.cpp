@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/station_lookup.h"
+#include "queries/station_lookup.h"
 #include "web/reports.h"
 #include "web/request.h"
 #include "web/serve_command.h"

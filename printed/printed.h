@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "cli/report_job.h"
+#include "queries/report_job.h"
 
 namespace reports {
 

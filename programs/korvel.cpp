@@ -12,13 +12,14 @@
 #include "cli/command_line.h"
 #include "korvel/state.h"
 #include "printed/printed.h"
+#include "queries/catalogue.h"
 #include "web/serve_command.h"
 
 int main(int argc, char** argv) {
   con::ignore_file_size_signal();
   const std::string harmonics = con::env::harmonics_path();
-  cli::CatalogCommands catalog_commands(harmonics.c_str(), cli::world_database());
-  reports::ReportCommands report_commands(harmonics.c_str(), cli::world_database(), {}, reports::printed_report);
+  cli::CatalogCommands catalog_commands(harmonics.c_str(), reports::world_database());
+  reports::ReportCommands report_commands(harmonics.c_str(), reports::world_database(), {}, reports::printed_report);
   web::ServeCommand serve_command(harmonics.c_str());
   analysis_cli::AnalysisCommand analysis_command;
   cli::CommandSet* const command_sets[] = {&report_commands, &catalog_commands, &serve_command, &analysis_command};

@@ -10,11 +10,11 @@
 #include "catalog/record_station.h"
 #include "catalog/station_id.h"
 #include "catalog/station_import.h"
-#include "cli/catalog_commands.h"
+#include "queries/catalogue.h"
 #include "catalog/text.h"
 #include "cli/formats.h"
-#include "cli/rows.h"
-#include "cli/station_lookup.h"
+#include "queries/rows.h"
+#include "queries/station_lookup.h"
 #include "stationfile/stationfile.h"
 
 namespace web {
@@ -97,7 +97,7 @@ std::unique_ptr<Directory> Directory::load(const fs::path& stations_folder,
       }
       l.time_zone = r.time_zone;
       l.subordinate = r.subordinate;
-      const std::string attribution = cli::record_attribution(r);
+      const std::string attribution = reports::record_attribution(r);
       l.source = attribution.empty() ? "harmonics database" : attribution;
       if (!r.station_id.empty())
         l.source += " (" + (r.station_id_context.empty() ? std::string() : r.station_id_context + " ") + r.station_id + ")";

@@ -5,7 +5,8 @@
 
 #include "console/system_date.h"
 #include "cli/report_commands.h"
-#include "cli/times.h"
+#include "queries/station_datums.h"
+#include "queries/times.h"
 
 namespace web {
 
@@ -91,7 +92,7 @@ reports::Job report_job(Report report, const LoadedStation& loaded, const Target
   if (const auto datum = query.param("datum"); datum && *datum != "station") {
     try {
       reports::apply_datum(job, *datum);
-    } catch (const cli::UsageError& e) {
+    } catch (const reports::DatumError& e) {
       std::string message = e.what();
       if (message.starts_with("--datum ")) message.erase(0, 8);
       throw RequestError(400, "datum=" + message);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/formats.h"
-#include "cli/report_job.h"
+#include "queries/report_job.h"
 #include "web/directory.h"
 #include "web/request.h"
 

@@ -11,8 +11,8 @@
 #include <ostream>
 
 #include "catalog/catalog.h"
-#include "cli/catalog_commands.h"
-#include "cli/station_lookup.h"
+#include "queries/catalogue.h"
+#include "queries/station_lookup.h"
 #include "web/directory.h"
 #include "web/http_server.h"
 #include "web/site.h"
@@ -115,7 +115,7 @@ int ServeCommand::run(const cli::Shared& shared, std::ostream& out, std::ostream
   // The stations: the bundled files, and the catalogue (--catalog, else the
   // harmonics database and the world catalogue) when there is one, read as
   // the command line reads it.
-  reports::StationLookup lookup(shared.catalog, hfile_path_, cli::world_database());
+  reports::StationLookup lookup(shared.catalog, hfile_path_, reports::world_database());
   std::shared_ptr<const catalog::Catalog> harmonics;
   try {
     harmonics = std::shared_ptr<const catalog::Catalog>(&lookup.catalog(), [](const catalog::Catalog*) {});

@@ -11,7 +11,7 @@
 #include "catalog/station_import.h"
 #include "cli/event_formats.h"
 #include "cli/formats.h"
-#include "cli/rows.h"
+#include "queries/rows.h"
 #include "cli/catalog_commands.h"
 #include "cli/csv_json.h"
 #include "cli/datum_formats.h"

@@ -7,7 +7,7 @@
 #include "cli/csv_json.h"
 #include "cli/datum_formats.h"
 #include "cli/formats.h"
-#include "cli/rows.h"
+#include "queries/rows.h"
 #include "engine/moon_light.h"
 #include "web/html.h"
 #include "web/reports.h"

@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-#include "cli/report_job.h"
+#include "queries/report_job.h"
 #include "web/cache.h"
 #include "web/directory.h"
 #include "web/request.h"

@@ -15,9 +15,9 @@
 #include <sstream>
 
 #include "cli/event_formats.h"
-#include "cli/rows.h"
-#include "cli/station_lookup.h"
-#include "cli/times.h"
+#include "queries/rows.h"
+#include "queries/station_lookup.h"
+#include "queries/times.h"
 #include "tests/catalog/catalog_fixture.h"
 #include "tests/cli/cli_fixture.h"
 

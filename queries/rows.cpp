@@ -1,4 +1,4 @@
-#include "cli/rows.h"
+#include "queries/rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include "engine/records.h"
 #include "engine/roots.h"
 #include "engine/search.h"
+#include "engine/series.h"
 #include "engine/sun_moon.h"
 #include "engine/tide_events.h"
 #include "engine/units.h"
-#include "engine/series.h"
 #include "stationfile/stationfile.h"
 
 namespace reports {

@@ -1,4 +1,4 @@
-#include "cli/station_lookup.h"
+#include "queries/station_lookup.h"
 
 #include <fnmatch.h>
 
@@ -11,8 +11,8 @@
 #include "base/installed_data.h"
 #include "base/places.h"
 #include "catalog/station_id.h"
-#include "cli/catalog_commands.h"
 #include "console/screen.h"
+#include "queries/catalogue.h"
 #include "stationfile/dosfiles.h"
 #include "stationfile/stationfile.h"
 
@@ -128,7 +128,7 @@ std::vector<StationFile> StationLookup::find(const std::string& argument) {
 
 const catalog::Catalog& StationLookup::catalog() {
   if (!catalog_) {
-    catalog_ = cli::open_catalogue(catalog::catalogue_files(
+    catalog_ = open_catalogue(catalog::catalogue_files(
         catalog_path_, hfile_path_.empty() ? nullptr : hfile_path_.c_str(), catalog::kStandardFolder, world_database_));
   }
   return *catalog_;

@@ -4,12 +4,13 @@
 // the datums its source gives.
 #pragma once
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/report_job.h"
 #include "engine/datums.h"
+#include "queries/report_job.h"
 
 namespace reports {
 
@@ -39,5 +40,15 @@ std::optional<catalog::Datum> find_datum(const Job& job, std::string_view name);
 // datums_epoch is to name), in the order of datums::kNames; the ranges left
 // out. A current station has none.
 std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch = datums::kNationalEpoch);
+
+// Heights above another datum of the station (MLLW, MSL, LAT, ...): one its
+// source gives, else one computed from its constants over 1983-2001 (kept
+// for the station once computed); its zero moved by the datum's height (at
+// a subordinate station its additions), nothing else. A DatumError names
+// the datums there are ("--datum NAME: ...", as the command line tells it).
+struct DatumError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+void apply_datum(Job& job, const std::string& name);
 
 }  // namespace reports

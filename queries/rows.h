@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "catalog/offset_method.h"
-#include "cli/report_job.h"
 #include "engine/evaluation.h"
 #include "engine/station.h"
+#include "queries/report_job.h"
 
 namespace reports {
 

@@ -1,4 +1,4 @@
-#include "cli/station_datums.h"
+#include "queries/station_datums.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "catalog/offset_method.h"
-#include "cli/rows.h"
 #include "engine/units.h"
+#include "queries/rows.h"
 
 namespace reports {
 
@@ -147,6 +147,35 @@ std::vector<catalog::Datum> datum_list(const Job& job, datums::Epoch epoch) {
     list.push_back({std::string(n), computed[name], kComputed});
   }
   return list;
+}
+
+void apply_datum(Job& job, const std::string& name) {
+  if (job.station.KTIDTYP != 0) throw DatumError("--datum " + name + ": a current station has no datum");
+  const std::optional<catalog::Datum> datum = find_datum(job, name);
+  if (!datum) {
+    std::string names;
+    for (const catalog::Datum& d : job.details.datums) names += (names.empty() ? "" : ", ") + d.name;
+    std::string computed;
+    for (std::size_t i = 0; i < datums::kCount; ++i)
+      if (!datums::is_range(static_cast<datums::Name>(i))) computed += std::string(computed.empty() ? "" : ", ") + std::string(datums::kNames[i]);
+    throw DatumError("--datum " + name + ": the station has no such datum; " +
+                     (names.empty() ? std::string() : "it has " + names + ", and ") + "the computed " + computed);
+  }
+  // Every height moves by the datum's: at a subordinate station, whose
+  // heights are its reference's by its ratios and additions, the additions.
+  if (job.details.offsets) {
+    job.details.offsets->high_add -= datum->height;
+    job.details.offsets->low_add -= datum->height;
+  } else {
+    job.station.Z0 -= datum->height;
+  }
+  job.details.datum = datum->name;
+  // A computed one joins the station's datums; their heights above it.
+  if (datum->source == kComputed) {
+    job.details.datums.push_back(*datum);
+    job.details.datums_epoch = epoch_text(datums::kNationalEpoch);
+  }
+  for (catalog::Datum& other : job.details.datums) other.height -= datum->height;
 }
 
 }  // namespace reports

@@ -2,7 +2,7 @@
 // times written.
 #include <gtest/gtest.h>
 
-#include "cli/times.h"
+#include "queries/times.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "catalog/record_station.h"
 #include "console/system_date.h"
-#include "cli/times.h"
 #include "engine/calendar.h"
 #include "engine/datums.h"
 #include "engine/station.h"
+#include "queries/times.h"
 
 namespace reports {
 

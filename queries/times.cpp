@@ -1,4 +1,4 @@
-#include "cli/times.h"
+#include "queries/times.h"
 
 #include <algorithm>
 #include <charconv>
