@@ -4,7 +4,11 @@
 // module only to draw.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <gnu/libc-version.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "tests/cli/cli_fixture.h"
 
@@ -43,6 +47,12 @@ TEST(Installation, InstalledProgramFindsItsStationsAndHasManualPages) {
   for (size_t at; (at = out.find("ONLYHERE.TD4")) != std::string::npos;) out.replace(at, 12, "BOSTON.TD4");
   EXPECT_EQ(out, expected);
   EXPECT_GT(cli_tests::lines_of(out).size(), 20u);
+}
+
+// The file of the shared library that holds the code at address.
+fs::path library_of(const void* address) {
+  Dl_info info{};
+  return dladdr(address, &info) != 0 && info.dli_fname ? fs::path(info.dli_fname) : fs::path();
 }
 
 // The installed program, today fixed.
@@ -100,6 +110,29 @@ TEST(Installation, PicturesModuleLoadedOnlyToDrawAndItsAbsenceTold) {
   }
   EXPECT_FALSE(fs::exists(work / "week.svg"));
   EXPECT_FALSE(fs::exists(work / "month.pdf"));
+
+  // A file in the module's place that is not it: an empty one, and a
+  // library of another kind. Refused with the loader's reason, or as not the
+  // module, status 1.
+  const struct {
+    const char* what;
+    fs::path source;  // copied into the module's place; none: an empty file
+    std::string told;
+  } impostors[] = {
+      {"empty", {}, "cannot draw: " + module.string() + ": file too short"},
+      {"the C library", library_of(reinterpret_cast<const void*>(&gnu_get_libc_version)),
+       "cannot draw: " + module.string() + " is not the pictures' module"},
+  };
+  for (const auto& impostor : impostors) {
+    if (impostor.source.empty())
+      std::ofstream(module, std::ios::binary | std::ios::trunc).close();
+    else
+      fs::copy_file(impostor.source, module, fs::copy_options::overwrite_existing);
+    const cli_tests::Output refused = run_program(korvel, picture + " --out week.svg", work);
+    EXPECT_EQ(refused.status, 1) << impostor.what;
+    EXPECT_NE(refused.err.find(impostor.told), std::string::npos) << impostor.what << ": " << refused.err;
+    EXPECT_FALSE(fs::exists(work / "week.svg")) << impostor.what;
+  }
 }
 
 }  // namespace
