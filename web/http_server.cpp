@@ -1,5 +1,6 @@
 #include "web/http_server.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
+// A connection's socket and timer run on one loop's executor, named by its
+// type (no type-erased executor to call through at every operation).
+using Loop = asio::io_context::executor_type;
+using Socket = asio::basic_stream_socket<tcp, Loop>;
+using Timer = asio::basic_waitable_timer<Clock, asio::wait_traits<Clock>, Loop>;
 
 namespace {
 
@@ -121,7 +127,14 @@ class WorkPool {
   std::vector<std::thread> threads_;
 };
 
-std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The cores this process may run on (its affinity, as taskset or a
+// container's limits set it), not all the machine's.
+std::size_t cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 }  // namespace
 
@@ -155,7 +168,8 @@ struct HttpServer::Impl {
         service(std::move(s)),
         pool(l.workers ? l.workers : cores(), std::max<std::size_t>(1, l.queue)),
         io_threads(l.io_threads ? l.io_threads : static_cast<unsigned>(std::min<std::size_t>(8, cores()))),
-        io(static_cast<int>(io_threads)),
+        loops(make_loops(io_threads)),
+        io(*loops.front()),
         acceptor_strand(asio::make_strand(io)),
         acceptor(acceptor_strand),
         signals(acceptor_strand, SIGTERM, SIGINT),
@@ -175,8 +189,19 @@ struct HttpServer::Impl {
     }
   }
 
+  // One event loop a thread: a connection lives on one of them, so that
+  // the threads never wait for one another's locks (one loop shared by all
+  // of them serialises every handler and timer on its own).
+  static std::vector<std::unique_ptr<asio::io_context>> make_loops(unsigned n) {
+    std::vector<std::unique_ptr<asio::io_context>> v;
+    for (unsigned i = 0; i < n; ++i) v.push_back(std::make_unique<asio::io_context>(1));
+    return v;
+  }
+  // The loop of the next connection, in turn.
+  asio::io_context& next_loop() { return *loops[next.fetch_add(1, std::memory_order_relaxed) % loops.size()]; }
+
   void accept();
-  void on_accept(tcp::socket socket);
+  void on_accept(Socket socket);
   void begin_stop();
   void sweep();
   // A connection from the address may open (false: a cap is met); then its
@@ -191,7 +216,11 @@ struct HttpServer::Impl {
   Metrics metrics;
   WorkPool pool;
   unsigned io_threads;
-  asio::io_context io;
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  asio::io_context& io;  // the first loop: the listening socket's, the signals', the sweep's
+  std::atomic<std::size_t> next{0};
+  // The other loops run while the server serves, even with no connection.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
   asio::strand<asio::io_context::executor_type> acceptor_strand;
   tcp::acceptor acceptor;
   asio::signal_set signals;
@@ -209,7 +238,7 @@ struct HttpServer::Impl {
 // a time, all on its strand.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(HttpServer::Impl& server, tcp::socket socket, std::string address)
+  Connection(HttpServer::Impl& server, Socket socket, std::string address)
       : server_(server), socket_(std::move(socket)), timer_(socket_.get_executor()), address_(std::move(address)),
         buffer_(server.limits.reading.max_header_bytes + server.limits.reading.max_body_bytes + 4096) {}
   ~Connection() {
@@ -217,7 +246,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     server_.metrics.connection_closed();
   }
 
-  tcp::socket::executor_type executor() { return socket_.get_executor(); }
+  Loop executor() { return socket_.get_executor(); }
 
   void start() {
     boost::system::error_code ec;
@@ -238,11 +267,33 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   enum class State { Idle, Reading, Answering, Closing };
 
+  // The present step must end within `after`. The timer is not cancelled
+  // and set again at every step of every request (each a handler and the
+  // loop's timer queue): a wait already set for no later than the new
+  // deadline stays, and on firing waits again for what is left.
   void arm(Clock::duration after) {
     timed_out_ = false;
-    timer_.expires_after(after);
+    deadline_ = Clock::now() + after;
+    if (waiting_ && timer_.expiry() <= deadline_) return;
+    wait_deadline();
+  }
+  // The present step has no deadline (it is the server's to finish).
+  void disarm() { deadline_ = Clock::time_point::max(); }
+  // Nothing is to come: the timer's wait ends now, and with it its hold on
+  // the connection.
+  void cancel_timer() {
+    deadline_ = Clock::time_point::max();
+    waiting_ = false;
+    timer_.cancel();
+  }
+  void wait_deadline() {
+    waiting_ = true;
+    timer_.expires_at(deadline_);
     timer_.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
-      if (ec) return;
+      if (ec) return;  // set again, or cancelled
+      self->waiting_ = false;
+      if (self->deadline_ == Clock::time_point::max()) return;
+      if (Clock::now() < self->deadline_) return self->wait_deadline();
       self->timed_out_ = true;
       boost::system::error_code ignored;
       self->socket_.cancel(ignored);
@@ -329,7 +380,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The request read whole: answered here when it asks for the server's
   // state, else by a worker of the pool.
   void dispatch() {
-    timer_.cancel();
+    disarm();
     state_ = State::Answering;
     const auto& req = parser_->get();
     HttpRequest r;
@@ -362,7 +413,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       }
       if (ready) return send(std::move(*ready));
     }
-    auto guard = asio::make_work_guard(server_.io);
+    auto guard = asio::make_work_guard(socket_.get_executor().context());
     const bool queued = server_.pool.try_submit([self = shared_from_this(), r = std::move(r), guard = std::move(guard)] {
       Answer a;
       try {
@@ -451,7 +502,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void on_written(const boost::system::error_code& e) {
-    timer_.cancel();
+    disarm();
     const double seconds = std::chrono::duration<double>(Clock::now() - head_started_).count();
     server_.metrics.request(route_of(parser_ ? std::string_view(parser_->get().target().data(), parser_->get().target().size())
                                              : std::string_view()),
@@ -468,8 +519,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void close_now() {
     state_ = State::Closing;
     boost::system::error_code ec;
-    timer_.cancel();
-    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    cancel_timer();
+    socket_.shutdown(Socket::shutdown_both, ec);
     socket_.close(ec);
   }
 
@@ -480,8 +531,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (state_ == State::Closing) return;
     state_ = State::Closing;
     boost::system::error_code ec;
-    socket_.shutdown(tcp::socket::shutdown_send, ec);
-    if (ec) return;
+    socket_.shutdown(Socket::shutdown_send, ec);
+    if (ec) return cancel_timer();
     arm(std::chrono::seconds(2));
     drain();
   }
@@ -491,7 +542,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                                                                                std::size_t n) {
       self->drained_ += n;
       if (e || n == 0 || self->timed_out_ || self->drained_ > (1u << 20)) {
-        self->timer_.cancel();
+        self->cancel_timer();
         boost::system::error_code ignored;
         self->socket_.close(ignored);
         return;
@@ -501,8 +552,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   HttpServer::Impl& server_;
-  tcp::socket socket_;
-  asio::steady_timer timer_;
+  Socket socket_;
+  Timer timer_;
+  // When the deadline of the present step falls (none: Clock's maximum);
+  // the timer waits for a moment at or before it (waiting_) and, when it
+  // fires early, waits again for the rest.
+  Clock::time_point deadline_ = Clock::time_point::max();
+  bool waiting_ = false;
   std::string address_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
@@ -541,7 +597,7 @@ void HttpServer::Impl::leave(Connection* c, const std::string& address) {
 }
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](const boost::system::error_code& ec, tcp::socket socket) {
+  acceptor.async_accept(next_loop(), [this](const boost::system::error_code& ec, Socket socket) {
     if (!ec) on_accept(std::move(socket));
     if (!stopping && acceptor.is_open()) {
       if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space) {
@@ -557,7 +613,7 @@ void HttpServer::Impl::accept() {
   });
 }
 
-void HttpServer::Impl::on_accept(tcp::socket socket) {
+void HttpServer::Impl::on_accept(Socket socket) {
   boost::system::error_code ec;
   const tcp::endpoint peer = socket.remote_endpoint(ec);
   if (ec) return;
@@ -569,7 +625,7 @@ void HttpServer::Impl::on_accept(tcp::socket socket) {
         "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
     socket.non_blocking(true, ec);
     socket.write_some(asio::buffer(busy), ec);
-    socket.shutdown(tcp::socket::shutdown_send, ec);
+    socket.shutdown(Socket::shutdown_send, ec);
     socket.close(ec);
     return;
   }
@@ -593,7 +649,7 @@ void HttpServer::Impl::begin_stop() {
   // and served; then it closes.
   acceptor.non_blocking(true, ec);
   for (;;) {
-    tcp::socket socket(asio::make_strand(io));
+    Socket socket(next_loop().get_executor());
     acceptor.accept(socket, ec);
     if (ec) break;
     on_accept(std::move(socket));
@@ -606,6 +662,8 @@ void HttpServer::Impl::begin_stop() {
       if (auto s = weak.lock()) open.push_back(std::move(s));
   }
   for (auto& c : open) asio::post(c->executor(), [c] { c->on_stop(); });
+  // Each loop ends once what it holds is done.
+  keep_running.clear();
 }
 
 }  // namespace web
@@ -663,8 +721,10 @@ void HttpServer::serve(const std::function<void(int)>& on_signal) {
     tick();
     s.accept();
   });
+  // Every loop runs until the stop, then until its connections are done.
+  for (auto& loop : s.loops) s.keep_running.push_back(asio::make_work_guard(*loop));
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < s.io_threads; ++i) threads.emplace_back([&s] { s.io.run(); });
+  for (std::size_t i = 1; i < s.loops.size(); ++i) threads.emplace_back([&s, i] { s.loops[i]->run(); });
   s.io.run();
   for (std::thread& t : threads) t.join();
 }

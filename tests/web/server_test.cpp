@@ -129,6 +129,57 @@ TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
   EXPECT_NE(server->log().find("\" 408 "), std::string::npos) << server->log();
 }
 
+// The deadlines of a connection that has answered already: the idle wait
+// after an answer, and the head of a slow second request, each cut on time
+// whatever the deadlines of the steps before them.
+TEST(ServerDeadlines, AKeptAliveConnectionIsClosedWhenIdleAndASlowSecondRequestIsCut) {
+  Server server({"--idle-timeout", "1", "--request-timeout", "2", "--stations", KORVEL_STATIONS});
+  const std::string first = "GET /api/stations/boston HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  {
+    const int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    const auto start = std::chrono::steady_clock::now();
+    send_all(fd, first);
+    const std::string raw = read_until_closed(fd, 20s);  // the answer, then the close when idle
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    EXPECT_EQ(parse_answer(raw).status, 200) << raw;
+    EXPECT_GE(took, 950ms);
+    EXPECT_LT(took, 15s) << "the idle connection was not closed";
+  }
+  {
+    const int fd = connect_to(server.port());
+    ASSERT_GE(fd, 0);
+    send_all(fd, first);
+    std::string raw;
+    char buf[65536];
+    while (raw.find("\"api\"") == std::string::npos) {  // the first answer's body
+      pollfd p{fd, POLLIN, 0};
+      ASSERT_GT(::poll(&p, 1, 20000), 0) << raw;
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      ASSERT_GT(n, 0) << raw;
+      raw.append(buf, static_cast<size_t>(n));
+    }
+    // A second request a byte every 300 ms: each byte within the idle
+    // deadline, the head past its 2 s.
+    const std::string second = "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(60, 's') + "\r\n\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    size_t sent = 0;
+    for (; sent < second.size(); ++sent) {
+      if (!send_all(fd, second.substr(sent, 1))) break;
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 300) > 0) break;  // the server answered (or closed)
+    }
+    const std::string rest = read_until_closed(fd, 10s);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    EXPECT_LT(sent, second.size()) << "the whole slow request was taken";
+    EXPECT_EQ(parse_answer(rest).status, 408) << rest;
+    EXPECT_GE(took, 1900ms);
+    EXPECT_LT(took, 8s);
+  }
+}
+
 TEST_F(ServerTest, EachRequestHasOneCommonLogFormatLine) {
   ASSERT_EQ(get(server->port(), "/api/stations?find=log-line").status, 200);
   const std::string log = server->log(500ms);
