@@ -67,9 +67,18 @@ Place PlaceNames::of_name(std::string_view name) const {
   const size_t comma = name.rfind(',');
   if (comma == std::string_view::npos) return {};
   std::string last(trimmed(name.substr(comma + 1)));
-  // "Alaska Current", "(sub)": what follows the state in some names.
-  for (const char* tail : {" (sub)", " Current"})
-    if (last.ends_with(tail)) last.erase(last.size() - std::string_view(tail).size());
+  // What follows the state in some names: "Alaska Current", "Florida
+  // (sub)", "Louisiana (2)", "Texas Current (14d)" (a current's depth).
+  for (bool cut = true; cut;) {
+    cut = false;
+    if (last.ends_with(" Current")) {
+      last.erase(last.size() - 8);
+      cut = true;
+    } else if (const size_t open = last.rfind(" ("); open != std::string::npos && last.ends_with(")")) {
+      last.erase(open);
+      cut = true;
+    }
+  }
   const std::string key = fold_for_search(last);
   if (const auto it = by_name_.find(key); it != by_name_.end())
     return {subdivisions_.at(it->second), country(it->second.substr(0, 2))};

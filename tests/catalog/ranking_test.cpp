@@ -120,6 +120,8 @@ TEST(Places, RegionsAndCountriesByNameFromIsoCodes) {
   EXPECT_EQ(names.of(tcd).text(), "Marshall Islands");
   EXPECT_EQ(names.of_name("Hell Gate (off Mill Rock), New York Current").text(), "New York, United States");
   EXPECT_EQ(names.of_name("Nanaimo, British Columbia").text(), "British Columbia, Canada");
+  EXPECT_EQ(names.of_name("Port Aransas, Texas Current (14d)").text(), "Texas, United States");  // a current's depth
+  EXPECT_EQ(names.of_name("Cameron, Louisiana (2) (sub)").text(), "Louisiana, United States");
   EXPECT_EQ(names.of_name("Boston Light").text(), "");
   // Without the tables, no names and no places.
   const catalog::PlaceNames none("/no/such/folder");
