@@ -431,6 +431,13 @@ try {
     await page.goto(server.origin + "/", { waitUntil: "load" });
     assert.equal(await page.$eval("#locate", (b) => b.hidden), false);
     await page.screenshot({ path: join(shots, "home-phone.png"), fullPage: true });
+    // The map's own "Near me" centres the map on the position.
+    await page.waitForSelector("#map-view[data-ready]");
+    await page.evaluate(() => new Promise((done) => {
+      window.korvelMap.once("moveend", done);
+      document.querySelector(".map-near-me").click();
+    }));
+    assertView(await mapView(page), 10, 32.7567, -79.87);
     await Promise.all([page.waitForNavigation(), page.click("#locate")]);
     const url = new URL(page.url());
     assert.equal(url.pathname, "/near");
