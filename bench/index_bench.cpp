@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,30 +134,31 @@ void BM_WorldBatchFromRecordsAgainstFiles(benchmark::State& state) {
       }
     }
   }
-  // The names through xargs, 500 a call (a command computes at most a
-  // million values), each call's CSV into a file of its own.
-  const auto list = [&](const std::vector<std::string>& names, const char* file) {
-    std::ofstream out(folder.path / file);
-    for (const std::string& n : names) out << n << "\n";
-  };
-  list(keys, "keys.txt");
-  list(files, "files.txt");
-  const auto batch = [&](const char* names, const std::string& catalog) {
-    const std::string command = "cd '" + folder.path.string() + "' && xargs -n 500 sh -c 'exec env -u HFILE_PATH " +
-                                "XDG_CACHE_HOME=\"" + (folder.path / "cache").string() + "\" \"" + KORVEL_BINARY +
-                                "\" \"$@\" " + catalog +
-                                " --highs-lows --from 2027-01-01 --to 2027-12-31 --utc --format csv --out out-$$.csv' sh < " +
-                                names + " > /dev/null 2> errors.txt";
+  // 500 stations a call (a command computes at most a million values), the
+  // calls from the records and from the files taking turns, which goes
+  // first alternating, so that a change of the machine's load in the run
+  // falls on both alike.
+  constexpr size_t kPerCall = 500;
+  const auto call = [&](const std::vector<std::string>& names, size_t from, const std::string& catalog) {
+    std::string command = "cd '" + folder.path.string() + "' && exec env -u HFILE_PATH XDG_CACHE_HOME='" +
+                          (folder.path / "cache").string() + "' '" + KORVEL_BINARY + "'";
+    for (size_t i = from; i < std::min(names.size(), from + kPerCall); ++i) command += " " + names[i];
+    command += catalog + " --highs-lows --from 2027-01-01 --to 2027-12-31 --utc --format csv --out out.csv" +
+               " > /dev/null 2> errors.txt";
     const auto t0 = Clock::now();
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("korvel failed on " + std::string(names));
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("korvel failed on the stations from " + names[from]);
     return std::chrono::duration<double>(Clock::now() - t0).count();
   };
+  const std::string world = " --catalog '" + kWorld.string() + "'";
   double records = 0, from_files = 0;
   try {
-    run(folder, "--find brest --catalog '" + kWorld.string() + "'");  // makes the index
+    run(folder, "--find brest" + world);  // makes the index
     for (auto _ : state) {
-      records += batch("keys.txt", "--catalog " + kWorld.string());
-      from_files += batch("files.txt", "");
+      for (size_t from = 0, turn = 0; from < files.size(); from += kPerCall, ++turn) {
+        if (turn % 2 == 0) records += call(keys, from, world);
+        from_files += call(files, from, "");
+        if (turn % 2 == 1) records += call(keys, from, world);
+      }
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());

@@ -278,14 +278,18 @@ struct Catalog::State {
             }
           });
     }
-    std::map<std::pair<std::string, Kind>, int> noaa;
+    // The first record that shadows each (identifier, kind); thousands of
+    // them, looked up as many times: hashed.
+    const auto joined = [](const Side& s) { return s.key.key + char('0' + static_cast<int>(s.kind)); };
+    std::unordered_map<std::string, int> noaa;
+    noaa.reserve(sides.size());
     for (const Side& s : sides)
-      if (s.key.role == ShadowKey::Shadows) noaa.emplace(std::make_pair(s.key.key, s.kind), s.index);
+      if (s.key.role == ShadowKey::Shadows) noaa.emplace(joined(s), s.index);
     shadowed_by.clear();
     if (!noaa.empty()) {
       for (const Side& s : sides) {
         if (s.key.role != ShadowKey::Shadowed) continue;
-        const auto it = noaa.find({s.key.key, s.kind});
+        const auto it = noaa.find(joined(s));
         if (it != noaa.end()) shadowed_by[s.index] = it->second;
       }
     }
