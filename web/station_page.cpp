@@ -294,7 +294,8 @@ std::string station_page(const Directory& directory, const Listing& listing, con
                      html_escape((place.empty() ? "" : place + " · ") + l->kind + (l->subordinate ? ", subordinate" : "")) +
                      " <button type=\"button\" id=\"favourite\" hidden aria-pressed=\"false\" data-id=\"" +
                      html_escape(l->id) + "\" data-name=\"" + html_escape(l->name) + "\" data-place=\"" +
-                     html_escape(place) + "\">☆ Keep</button></p>";
+                     html_escape(place) + "\">☆ Keep</button> <button type=\"button\" id=\"share\" hidden>Share</button>"
+                     "<span id=\"share-status\" class=\"note\" role=\"status\"></span></p>";
 
   // Now, and today.
   body += "<section id=\"now\" aria-label=\"Now and today\">";

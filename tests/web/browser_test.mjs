@@ -244,6 +244,23 @@ try {
     await page.close();
   });
 
+  await check("share copies the page's address, its whole state, where the browser has no share sheet", async () => {
+    const context = await browser.createBrowserContext();
+    await context.overridePermissions(server.origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    const address = server.origin + "/station/boston?units=metres&tz=utc";
+    await page.goto(address, { waitUntil: "load" });
+    assert.equal(await page.evaluate(() => typeof navigator.share), "undefined", "this test is for a browser without a share sheet");
+    assert.equal(await page.$eval("#share", (b) => b.hidden), false);
+    await page.click("#share");
+    await page.waitForFunction(() => document.getElementById("share-status").textContent !== "", { timeout: 60000 });
+    assert.equal(await page.$eval("#share-status", (s) => s.textContent), "Link copied");
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), page.url());
+    assert.match(page.url(), /units=metres/);
+    await context.close();
+  });
+
   await check("a subordinate station names its reference and offsets; a current its directions and next slack", async () => {
     const page = await newPage(phone);
     await page.goto(server.origin + "/station/tcd/ACT8931_1-sub", { waitUntil: "load" });

@@ -194,6 +194,24 @@ document.addEventListener("DOMContentLoaded", () => {
       show();
     });
   }
+  // Share: the page's address holds its whole state (station, range,
+  // units, datum, clock); the phone's share sheet where there is one, else
+  // the address copied.
+  const share = document.getElementById("share");
+  if (share && (navigator.share || navigator.clipboard)) {
+    const status = document.getElementById("share-status");
+    share.hidden = false;
+    share.addEventListener("click", () => {
+      const url = location.href;
+      if (navigator.share) {
+        navigator.share({ title: document.title, url }).catch(() => {});
+        return;
+      }
+      navigator.clipboard.writeText(url).then(
+        () => { status.textContent = "Link copied"; },
+        () => { status.textContent = "Copy the address to share this page"; });
+    });
+  }
   const section = document.getElementById("favourites");
   if (section) {
     const list = readFavourites();
