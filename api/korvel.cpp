@@ -1,6 +1,7 @@
-// The library's public interface (include/korvel/korvel.h) on the command
-// line's own lookup and rows: a Station is the job the command line would
-// make for it, told in UTC, with its engine prepared once and kept.
+// The library's public interface (include/korvel/korvel.h) on the station
+// queries the command line itself uses (queries/: the lookup and the rows):
+// a Station is the job the command line would make for it, told in UTC,
+// with its engine prepared once and kept.
 #include <korvel/korvel.h>
 
 #include <algorithm>
