@@ -92,6 +92,7 @@ class WorkPool {
       std::lock_guard<std::mutex> lock(mutex_);
       if (jobs_.size() >= capacity_) return false;
       jobs_.push_back(std::move(job));
+      queued_.fetch_add(1, std::memory_order_release);
     }
     ready_.notify_one();
     return true;
@@ -111,18 +112,33 @@ class WorkPool {
       std::function<void()> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        if (jobs_.empty() && !done_) {
+          lock.unlock();
+          look_for_a_job();
+          lock.lock();
+        }
         ready_.wait(lock, [&] { return done_ || !jobs_.empty(); });
         if (jobs_.empty()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
+        queued_.fetch_sub(1, std::memory_order_relaxed);
       }
       job();
     }
+  }
+  // A worker out of jobs looks for the next one a moment before it sleeps:
+  // while requests come in a stream the next is there within microseconds,
+  // and a sleeping worker costs a wake-up each (a system call, and on a busy
+  // machine a wait for a core). It yields the core while it looks.
+  void look_for_a_job() const {
+    const auto until = Clock::now() + std::chrono::microseconds(50);
+    while (queued_.load(std::memory_order_acquire) == 0 && Clock::now() < until) std::this_thread::yield();
   }
   std::size_t capacity_;
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;
+  std::atomic<std::size_t> queued_{0};  // jobs_.size(), read without the lock
   bool done_ = false;
   std::vector<std::thread> threads_;
 };
