@@ -64,6 +64,15 @@ bool compressible(std::string_view type) {
          type.starts_with("application/geo+json") || type.starts_with("application/javascript");
 }
 
+bool worth_compressing(std::string_view content_type, std::size_t size) {
+  return size >= 1024 && compressible(content_type);
+}
+
+std::shared_ptr<const std::string> gzipped(std::string_view content_type, std::string_view body) {
+  if (!worth_compressing(content_type, body.size())) return nullptr;
+  return std::make_shared<const std::string>(gzip(body));
+}
+
 std::string gzip(std::string_view bytes) {
   z_stream z{};
   // 15 bits of window, 16 for the gzip wrapper.

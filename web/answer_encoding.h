@@ -4,6 +4,7 @@
 // that they are tested without a socket.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,17 @@ bool accepts_gzip(std::string_view accept_encoding);
 // Whether a body of this type is worth compressing (text, JSON, SVG).
 bool compressible(std::string_view content_type);
 
+// Whether a body of this type and size goes out compressed to a client that
+// takes gzip: a compressible type, and 1 KiB or more (below, the stream's
+// header and the work cost more than they save).
+bool worth_compressing(std::string_view content_type, std::size_t size);
+
 // The gzip stream of the bytes.
 std::string gzip(std::string_view bytes);
+
+// The body compressed once, for an answer kept and sent many times (an
+// asset, a cached report); none when it is not worth compressing.
+std::shared_ptr<const std::string> gzipped(std::string_view content_type, std::string_view body);
 
 // What a Range header asks of a body of size bytes. One part in bytes is
 // answered 206 with that part; a range that names no byte of the body is

@@ -66,6 +66,9 @@ class TimedCache {
     return value;
   }
 
+  // Whether it keeps values (it has a lifetime).
+  bool keeps() const { return lifetime_.count() > 0; }
+
   // The value of the key while it lives, else null (counted as a hit only:
   // a miss is counted by the get() that makes the value).
   std::shared_ptr<const Value> find(const std::string& key) const {

@@ -490,9 +490,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (res->result() == http::status::ok && compressible(a.content_type)) {
         res->set(http::field::vary, "Accept-Encoding");
         const auto ae = req->find(http::field::accept_encoding);
-        if (body.size() >= 1024 && ae != req->end() &&
+        if (worth_compressing(a.content_type, body.size()) && ae != req->end() &&
             accepts_gzip(std::string_view(ae->value().data(), ae->value().size()))) {
-          body = gzip(body);
+          // Compressed once when the answer is kept (an asset, a cached
+          // report), else now.
+          body = a.gzipped ? *a.gzipped : gzip(body);
           res->set(http::field::content_encoding, "gzip");
         }
       }

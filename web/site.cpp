@@ -16,6 +16,7 @@
 #include "cli/csv_json.h"
 #include "cli/datum_formats.h"
 #include "cli/station_object.h"
+#include "web/answer_encoding.h"
 #include "web/html.h"
 #include "web/map.h"
 #include "web/parameters.h"
@@ -189,7 +190,7 @@ std::string http_date(std::chrono::system_clock::time_point when) {
 }
 
 static std::size_t answer_bytes(const Answer& a) {
-  std::size_t n = sizeof(Answer) + a.body.size() + a.content_type.size();
+  std::size_t n = sizeof(Answer) + a.body.size() + a.content_type.size() + (a.gzipped ? a.gzipped->size() : 0);
   for (const auto& [name, value] : a.headers) n += sizeof name + name.size() + sizeof value + value.size();
   return n;
 }
@@ -204,6 +205,7 @@ Site::Site(const Directory& directory, const fs::path& assets, std::chrono::mill
     Asset a;
     a.body = std::move(body);
     a.content_type = content_type;
+    a.gzipped = gzipped(content_type, a.body);
     a.etag = fnv_tag(a.body);
     const auto mtime = fs::last_write_time(from, ec);
     a.last_modified = ec ? started_
@@ -220,6 +222,8 @@ Site::Site(const Directory& directory, const fs::path& assets, std::chrono::mill
   map_ = map_svg(land_path(land).value_or(""), directory_.listings());
   if (const auto geojson = land_geojson(land)) add("land.geojson", *geojson, "application/geo+json", land_file);
   stations_geojson_ = stations_geojson(directory_.listings());
+  map_gzipped_ = gzipped("image/svg+xml", map_);
+  stations_geojson_gzipped_ = gzipped("application/geo+json", stations_geojson_);
 }
 
 const std::vector<std::pair<std::string, std::string>>& asset_files() {
@@ -334,6 +338,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
     if (fresh) {
       a.status = 304;
       a.body.clear();
+      a.gzipped.reset();
     }
     return a;
   };
@@ -351,6 +356,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
         Answer a;
         a.content_type = asset.content_type;
         a.body = asset.body;
+        a.gzipped = asset.gzipped;
         return cached(std::move(a), asset.etag, asset.last_modified, 3600);
       }
       return error_page(404, "no such file");
@@ -359,6 +365,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
       Answer a;
       a.content_type = "image/svg+xml";
       a.body = map_;
+      a.gzipped = map_gzipped_;
       return cached(std::move(a), "\"" + directory_.version() + "-map\"", started_, 300);
     }
 
@@ -370,6 +377,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
           Answer a;
           a.content_type = kJson;
           a.body = asset.body;
+          a.gzipped = asset.gzipped;
           return cors(cached(std::move(a), asset.etag, asset.last_modified, 3600));
         }
       }
@@ -379,6 +387,7 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
         Answer a;
         a.content_type = "application/geo+json";
         a.body = stations_geojson_;
+        a.gzipped = stations_geojson_gzipped_;
         return cors(cached(std::move(a), "\"" + directory_.version() + "-geojson\"", started_, 3600));
       }
       if (s.size() >= 2 && s[1] == "stations") {
@@ -479,7 +488,12 @@ Answer Site::answer(std::string_view method, std::string_view target_text, std::
             return cors(std::move(a));
           };
           if (rp->report == Report::Now) return make();
-          return *reports_.get(report_key(target_text, *loaded, t), make);
+          // A report kept is sent many times: compressed once, as it is kept.
+          return *reports_.get(report_key(target_text, *loaded, t), [&] {
+            Answer a = make();
+            if (reports_.keeps()) a.gzipped = gzipped(a.content_type, a.body);
+            return a;
+          });
         }
       }
       throw RequestError(404, "no such API path (see /api/openapi.json)");

@@ -5,6 +5,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,16 @@ struct Answer {
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // The body with gzip, made once for an answer kept (an asset, a cached
+  // report); none: the server compresses it when it is sent, if need be.
+  std::shared_ptr<const std::string> gzipped;
 };
 
 // A file of the asset folder, read once at start.
 struct Asset {
   std::string content_type;
   std::string body;
+  std::shared_ptr<const std::string> gzipped;  // the body with gzip, when worth it
   std::string etag;           // "\"…\"", from the content
   std::string last_modified;  // an HTTP date
 };
@@ -64,6 +69,7 @@ class Site {
   std::vector<std::pair<std::string, Asset>> assets_;
   std::string map_;
   std::string stations_geojson_;
+  std::shared_ptr<const std::string> map_gzipped_, stations_geojson_gzipped_;
   std::string started_;  // the HTTP date the station list was read
   // Reports and curves computed in the last minute, by what determines them.
   mutable TimedCache<Answer> reports_;

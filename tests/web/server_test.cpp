@@ -4,6 +4,7 @@
 // log, CORS, keep-alive, the address it listens on, and the stop on
 // SIGTERM that lets a request in flight finish.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <regex>
@@ -127,6 +128,48 @@ TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
   EXPECT_GE(took, 1900ms);
   EXPECT_LT(took, 6s);
   EXPECT_NE(server->log().find("\" 408 "), std::string::npos) << server->log();
+}
+
+// The bytes of a gzip stream, inflated; empty when it is not one.
+std::string gunzip(const std::string& z) {
+  z_stream s{};
+  if (inflateInit2(&s, 15 + 16) != Z_OK) return {};
+  std::string out;
+  char buf[65536];
+  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.data()));
+  s.avail_in = static_cast<uInt>(z.size());
+  int r = Z_OK;
+  while (r == Z_OK) {
+    s.next_out = reinterpret_cast<Bytef*>(buf);
+    s.avail_out = sizeof buf;
+    r = inflate(&s, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - s.avail_out);
+  }
+  inflateEnd(&s);
+  return r == Z_STREAM_END ? out : std::string();
+}
+
+// Answers kept and sent many times (assets, the map, the stations, a
+// cached report) are compressed once; what goes out is still their body.
+TEST_F(ServerTest, AGzippedAnswerIsItsBodyCompressed) {
+  const std::string week = "/api/stations/boston/extremes?from=2027-01-01&to=2027-01-07";
+  for (const std::string target : {"/assets/app.js", "/api/stations.geojson", "/map.svg", "/api/openapi.json",
+                                   week.c_str(), week.c_str(), "/"}) {
+    SCOPED_TRACE(target);
+    const HttpAnswer plain = get(server->port(), target);
+    const HttpAnswer z = get(server->port(), target, "Accept-Encoding: gzip\r\n");
+    ASSERT_EQ(plain.status, 200);
+    ASSERT_EQ(z.status, 200);
+    EXPECT_EQ(plain.headers.count("content-encoding"), 0u);
+    EXPECT_EQ(z.headers["content-encoding"], "gzip");
+    EXPECT_EQ(z.headers["content-length"], std::to_string(z.body.size()));
+    EXPECT_LT(z.body.size(), plain.body.size());
+    EXPECT_EQ(gunzip(z.body), plain.body);
+    // A part asked for is of the body as it is, not of its compressed form.
+    const HttpAnswer part = get(server->port(), target, "Accept-Encoding: gzip\r\nRange: bytes=10-19\r\n");
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, plain.body.substr(10, 10));
+  }
 }
 
 // The deadlines of a connection that has answered already: the idle wait
