@@ -68,9 +68,18 @@ const mapView = (page) => page.evaluate(() => {
   const c = window.korvelMap.getCenter();
   return { zoom: window.korvelMap.getZoom(), lat: c.lat, lon: c.lng, hash: location.hash };
 });
+// The map shows a view: its zoom, and its centre within two pixels (the
+// map may shift its centre by a fraction of a pixel when its box changes).
 function assertView(view, zoom, lat, lon) {
   assert.equal(view.zoom, zoom, JSON.stringify(view));
-  assert.ok(Math.abs(view.lat - lat) < 1e-3 && Math.abs(view.lon - lon) < 1e-3, JSON.stringify(view));
+  const pixel = 360 / (256 * 2 ** zoom);
+  assert.ok(Math.abs(view.lat - lat) < 2 * pixel && Math.abs(view.lon - lon) < 2 * pixel, JSON.stringify(view));
+}
+// The address holds the view shown, its centre to as many decimals as given.
+function assertAddress(view, decimals) {
+  const m = new RegExp(`^#map=(\\d+(?:\\.5)?)/(-?\\d+\\.\\d{${decimals}})/(-?\\d+\\.\\d{${decimals}})$`).exec(view.hash);
+  assert.ok(m, JSON.stringify(view));
+  assertView({ zoom: Number(m[1]), lat: Number(m[2]), lon: Number(m[3]) }, view.zoom, view.lat, view.lon);
 }
 
 try {
@@ -363,10 +372,13 @@ try {
     await page.waitForSelector("#map-view[data-ready]");
     assert.equal(new URL(page.url()).hash, "", "the address holds no view before the map moves");
     await moveMap(page, [40.68, -74.02], 12);
-    assert.equal((await mapView(page)).hash, "#map=12/40.6800/-74.0200");
+    const harbor = await mapView(page);
+    assertView(harbor, 12, 40.68, -74.02);
+    assertAddress(harbor, 4);
     await moveMap(page, [42.36, -71.05], 10);
     const boston = await mapView(page);
-    assert.equal(boston.hash, "#map=10/42.360/-71.050");
+    assertView(boston, 10, 42.36, -71.05);
+    assertAddress(boston, 3);
     // Reloaded, the page opens where it was.
     await page.reload({ waitUntil: "load" });
     await page.waitForSelector("#map-view[data-ready]");
@@ -381,6 +393,7 @@ try {
     assert.equal(new URL(page.url()).pathname, "/search");
     // A view typed into the address moves the map there.
     await page.goto(server.origin + "/", { waitUntil: "load" });
+    await page.waitForSelector("#map-view[data-ready]");
     await page.evaluate(() => new Promise((done) => {
       window.korvelMap.once("moveend", done);
       location.hash = "#map=5/-33.9/18.4";
