@@ -2,6 +2,7 @@
 // each path component; safe replacement of whole files.
 #include "stationfile/dosfiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -154,6 +155,49 @@ std::map<std::pair<dev_t, ino_t>, HeldFolder>& held_folders() {
   return held;
 }
 
+// A hidden temporary name for a file of this name, unique to this process
+// and call, within the file-name limit of 255 bytes: ".NAME.PID.N.tmp".
+std::string temporary_name(const std::string& base) {
+  static std::atomic<unsigned> counter{0};
+  const std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+  constexpr size_t kNameMax = 255;
+  return "." + base.substr(0, kNameMax - 1 - tail.size()) + tail;
+}
+
+// Whether a name is one that temporary_name gives.
+bool is_temporary_name(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() < 1 + kEnd.size() || name.front() != '.' || name.substr(name.size() - kEnd.size()) != kEnd)
+    return false;
+  name.remove_suffix(kEnd.size());
+  for (int number = 0; number < 2; ++number) {  // ".N", then ".PID"
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(dot) + 1, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    name = name.substr(0, dot);
+  }
+  return name.size() > 1;
+}
+
+// Temporary files are named only by a writer that holds the folder's lock,
+// between writing them and renaming them into place; one still there when
+// the lock is taken was left by a writer killed in that moment (SIGKILL
+// cannot be held off), and the new holder removes it.
+void remove_left_temporaries(int folder_fd) {
+  const int fd = ::dup(folder_fd);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir))
+    if (is_temporary_name(entry->d_name)) ::unlinkat(folder_fd, entry->d_name, 0);
+  ::closedir(dir);
+}
+
 }  // namespace
 
 FolderLock::FolderLock(const fs::path& folder, int place, std::chrono::milliseconds wait) {
@@ -200,6 +244,7 @@ FolderLock::FolderLock(const fs::path& folder, int place, std::chrono::milliseco
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (fd >= 0) remove_left_temporaries(fd);
   std::lock_guard<std::mutex> guard(held_mutex());
   held_folders()[key_].fd = fd;
 }
@@ -234,15 +279,6 @@ fs::path following_links(const fs::path& name) {
 }
 
 namespace {
-
-// A hidden temporary name for a file of this name, unique to this process
-// and call, within the file-name limit of 255 bytes.
-std::string temporary_name(const std::string& base) {
-  static std::atomic<unsigned> counter{0};
-  const std::string tail = "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
-  constexpr size_t kNameMax = 255;
-  return "." + base.substr(0, kNameMax - 1 - tail.size()) + tail;
-}
 
 // Blocks the signals that end a program from the keyboard or the system
 // for the object's life in this thread, so that a temporary name given to

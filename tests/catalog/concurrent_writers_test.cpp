@@ -181,12 +181,14 @@ TEST_F(ConcurrentWriters, KilledWritersLeaveNoLineWithoutItsFileAndNoLock) {
     const std::string base = "C" + std::to_string(i);
     EXPECT_TRUE(named.count(base + ".TD4") + named.count(base + ".CR4")) << base << " finished without its line";
   }
-  EXPECT_EQ(hidden_files(), std::vector<std::string>{});
 
-  // No killed writer's lock stands in the way of the next one.
+  // No killed writer's lock stands in the way of the next one, and a
+  // temporary file of a writer killed between naming it and renaming it
+  // into place is gone once the next has held the lock.
   Started next = new_station();
   EXPECT_EQ(next.wait(), 0) << next.out();
   EXPECT_EQ(file_of_line(lines().back()), "NEWTIDE.TD4");
+  EXPECT_EQ(hidden_files(), std::vector<std::string>{});
 }
 
 // The folder locked by this test for longer than a writer waits: the import

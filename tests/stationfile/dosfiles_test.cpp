@@ -294,6 +294,21 @@ TEST_F(DosFiles, FolderLockNestsWaitsAndEndsWithItsProcess) {
   EXPECT_NO_THROW(sf::FolderLock(".", 1, std::chrono::milliseconds(500)));
 }
 
+// A temporary file left by a writer killed between naming it and renaming
+// it into place goes when the next writer takes the folder's lock; hidden
+// files of other shapes stay.
+TEST_F(DosFiles, TheNextWriterRemovesATemporaryLeftByAKilledOne) {
+  const std::vector<std::string> left = {".STALIST.T&C.4242.0.tmp", ".OUT.CSV.7.12.tmp"};
+  const std::vector<std::string> kept = {".notes", ".x.tmp", ".OUT.CSV.7.tmp", ".a.b.12.tmp", "..1.2.tmp",
+                                         "OUT.CSV.7.12.tmp"};
+  for (const std::string& name : left) write("stations/" + name, "half");
+  for (const std::string& name : kept) write("stations/" + name, "mine");
+  sf::replace_file("stations/OUT.CSV", "new", 1);
+  EXPECT_EQ(content("stations/OUT.CSV"), "new");
+  for (const std::string& name : left) EXPECT_FALSE(fs::exists("stations/" + name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(content("stations/" + name), "mine") << name;
+}
+
 // A writer ended by a signal while it writes leaves the old file or the new
 // one whole, and never a temporary file.
 TEST_F(DosFiles, WriterEndedBySignalLeavesNoTemporary) {
