@@ -194,6 +194,10 @@ TEST(DayCurve, LaidOutForItsBoxWithAMarkAtNowWithinTheDay) {
   ASSERT_NE(line, std::string::npos);
   const std::string d = svg.substr(line, svg.find("\"/>", line) - line);
   EXPECT_EQ(std::count(d.begin(), d.end(), 'L'), 144);
+  // Late in the day the label stands left of the mark, inside the picture.
+  EXPECT_NE(day_curve_svg(values, start, start + 23 * 3600, "ft", true).find("dx=\"-5\" y=\"6.00%\" dy=\"10\" text-anchor=\"end\">now</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("dx=\"5\" y=\"6.00%\" dy=\"10\">now</text>"), std::string::npos);
   // Now outside the day: no mark; no values: no curve.
   EXPECT_EQ(day_curve_svg(values, start, start + 90000, "ft", true).find("class=\"now\""), std::string::npos);
   EXPECT_EQ(day_curve_svg({}, start, start, "ft", true), "");
