@@ -77,14 +77,16 @@ std::string name_line(const Record& r, const std::string& file_name) {
 
 // The notes line, shown in every report's header: the station's id, its
 // datum as the bundled files give it ("Z0 = MSL ABOVE MLLW"), then its source
-// and terms of use as far as they fit.
+// and terms of use as far as they fit. The datum is what reading the file
+// back takes the heights' datum from, so an id too long to leave room for it
+// is cut short (the whole id is in the comments line too).
 std::string notes_line(const Record& r) {
   std::vector<std::string> parts;
   std::string id = r.station_id_context;
   if (!r.station_id.empty()) id += (id.empty() ? "" : " ") + r.station_id;
   std::string datum;
   if (r.kind == Kind::Tide && !r.chart_datum.empty() && datum_short_name(r.chart_datum) != "MSL")
-    datum = "Z0 = MSL ABOVE " + station_file_text(datum_short_name(r.chart_datum));
+    datum = station_file_text("Z0 = MSL ABOVE " + datum_short_name(r.chart_datum));
   for (const std::string& part : {id, datum, r.legalese, r.source, r.restriction}) {
     const std::string text = station_file_text(part);
     if (!text.empty()) parts.push_back(text);
@@ -96,6 +98,8 @@ std::string notes_line(const Record& r) {
       notes = next;
     } else if (notes.empty()) {
       notes = part.substr(0, kNotesWidth);
+    } else if (part == datum && part.size() + 3 <= kNotesWidth) {
+      notes = notes.substr(0, kNotesWidth - part.size() - 2) + "; " + part;
     }
   }
   return notes;

@@ -273,6 +273,33 @@ TEST_F(WorldCatalogTest, ANoaaStationInBothIsListedOnceFromTheTcdFileAndReachabl
   EXPECT_NE(unknown.err.find("no station #noaa/0000000"), std::string::npos) << unknown.err;
 }
 
+// The notes line holds the datum that reading the file back gives its
+// heights: an id too long to leave room for it is cut short, not the datum
+// left out (the licence after it is what falls away).
+TEST_F(WorldCatalogTest, AnImportWhoseIdLeavesNoRoomKeepsItsDatumInTheNotes) {
+  TempFolder folder;
+  const std::string world = " --catalog '" + kWorld.string() + "'";
+  const std::string id = "'#ticon/abercorn_creek_at_mouth_near_savannah_ga-2198820-usa-usgs'";
+  const catalog_tests::Run import = catalog_tests::run_korvel("--import " + id + " --as ABERCORN" + world, folder.path());
+  ASSERT_EQ(import.status, 0) << import.err;
+  const auto lines = catalog_tests::lines_of(catalog_tests::read_text(folder.path() / "ABERCORN.TD4"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "\"TICON ABERCORN_CREEK_AT_MOUTH_NEAR_SAVANNAH_GA-2198820-USA-; Z0 = MSL ABOVE MLLW\"");
+  EXPECT_NE(lines[2].find("#TICON/ABERCORN_CREEK_AT_MOUTH_NEAR_SAVANNAH_GA-2198820-USA-USGS"), std::string::npos);
+  const std::string days = " --highs-lows --from 2027-01-01 --to 2027-01-03 --format csv" + world;
+  const catalog_tests::Run record = catalog_tests::run_korvel(id + days, folder.path());
+  const catalog_tests::Run file = catalog_tests::run_korvel("ABERCORN.TD4" + days, folder.path());
+  ASSERT_EQ(record.status, 0) << record.err;
+  ASSERT_EQ(file.status, 0) << file.err;
+  const auto from_record = catalog_tests::lines_of(record.out), from_file = catalog_tests::lines_of(file.out);
+  ASSERT_EQ(from_file.size(), from_record.size());
+  ASSERT_GT(from_file.size(), 4u);
+  for (size_t i = 1; i < from_file.size(); ++i) {
+    EXPECT_EQ(from_file[i].substr(from_file[i].find(',')), from_record[i].substr(from_record[i].find(',')));
+    EXPECT_EQ(from_file[i].substr(from_file[i].rfind(',')), ",MLLW");
+  }
+}
+
 TEST_F(WorldCatalogTest, ImportsAreInMetresUnlessFeetAndCarryTheirLicence) {
   TempFolder folder;
   const std::string world = " --catalog '" + kWorld.string() + "'";
