@@ -163,10 +163,10 @@ struct Catalog::State {
   std::vector<Part> parts;
   std::deque<Record> store;
   std::vector<Record*> slots;  // by catalogue index; null until read
-  // Which records another shadows (catalogue index to the shadowing one's),
-  // once known.
+  // Which records another shadows (by catalogue index: the shadowing one's,
+  // else -1), once known.
   bool shadows_known = false;
-  std::unordered_map<int, int> shadowed_by;
+  std::vector<int> shadowed_by;
   std::optional<std::vector<Position>> positions;
   std::optional<std::vector<Record>> all;
 
@@ -183,10 +183,7 @@ struct Catalog::State {
     r.file = part_number(p);
     r.index = p.first + r.file_record;
     if (r.reference >= 0) r.reference += p.first;
-    if (shadows_known) {
-      const auto it = shadowed_by.find(r.index);
-      if (it != shadowed_by.end()) r.shadowed_by = it->second;
-    }
+    if (shadows_known) r.shadowed_by = shadower(r.index);
     Record& kept = store.emplace_back(std::move(r));
     slots.at(static_cast<size_t>(kept.index)) = &kept;
     return kept;
@@ -285,24 +282,25 @@ struct Catalog::State {
     noaa.reserve(sides.size());
     for (const Side& s : sides)
       if (s.key.role == ShadowKey::Shadows) noaa.emplace(joined(s), s.index);
-    shadowed_by.clear();
+    shadowed_by.assign(slots.size(), -1);
     if (!noaa.empty()) {
       for (const Side& s : sides) {
         if (s.key.role != ShadowKey::Shadowed) continue;
         const auto it = noaa.find(joined(s));
-        if (it != noaa.end()) shadowed_by[s.index] = it->second;
+        if (it != noaa.end()) shadowed_by.at(static_cast<size_t>(s.index)) = it->second;
       }
     }
-    for (Record& r : store) {
-      const auto it = shadowed_by.find(r.index);
-      r.shadowed_by = it == shadowed_by.end() ? -1 : it->second;
-    }
+    for (Record& r : store) r.shadowed_by = shadower(r.index);
     shadows_known = true;
   }
 
+  // The record that shadows a record, -1 for none, as far as known.
+  int shadower(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < shadowed_by.size() ? shadowed_by[static_cast<size_t>(index)] : -1;
+  }
   bool shadowed(int index) {
     find_shadows();
-    return shadowed_by.count(index) > 0;
+    return shadower(index) >= 0;
   }
 };
 
@@ -489,9 +487,10 @@ Catalog Catalog::from_parts(std::vector<fs::path> files, std::vector<std::vector
   st.parts.emplace_back();
   st.parts.back().count = catalog.count_ = static_cast<int>(records.size());
   st.slots.resize(records.size(), nullptr);
+  st.shadowed_by.assign(records.size(), -1);
   for (Record& r : records) {
     Record& kept = st.store.emplace_back(std::move(r));
-    if (kept.shadowed_by >= 0) st.shadowed_by[kept.index] = kept.shadowed_by;
+    if (kept.shadowed_by >= 0) st.shadowed_by.at(static_cast<size_t>(kept.index)) = kept.shadowed_by;
     st.slots.at(static_cast<size_t>(kept.index)) = &kept;
   }
   return catalog;

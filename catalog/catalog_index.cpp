@@ -30,7 +30,7 @@ static_assert(sizeof(SubordinateOffsets) == 80, "SubordinateOffsets changed: pac
 namespace {
 
 // The layout of the index files; an index of another is made anew.
-constexpr int kFormat = 4;
+constexpr int kFormat = 5;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;
@@ -49,7 +49,7 @@ CREATE TABLE records (
 CREATE INDEX records_by_key ON records (search_key);
 CREATE INDEX records_by_id ON records (id_key);
 CREATE TABLE record_data (number INTEGER PRIMARY KEY, data BLOB NOT NULL);
-CREATE TABLE shadows (number INTEGER PRIMARY KEY, role INTEGER NOT NULL, key TEXT NOT NULL, kind INTEGER NOT NULL);
+CREATE TABLE blocks (name TEXT PRIMARY KEY, data BLOB NOT NULL);
 CREATE VIRTUAL TABLE names USING fts5 (key, content = '', tokenize = 'trigram');
 )sql";
 
@@ -61,6 +61,21 @@ uint32_t checksum(std::string_view bytes) {
     bytes.remove_prefix(n);
   }
   return static_cast<uint32_t>(crc);
+}
+
+// Packed bytes with their checksum after them, and back: the bytes without
+// it, once it is checked. Throws IndexDamaged.
+std::string sealed(const Packer& p) {
+  Packer sum;
+  sum.u32(checksum(p.bytes()));
+  return p.bytes() + sum.bytes();
+}
+std::string_view unsealed(std::string_view bytes, const char* what) {
+  if (bytes.size() < 4) throw IndexDamaged(std::string(what) + " cut short");
+  const std::string_view body = bytes.substr(0, bytes.size() - 4);
+  if (Unpacker(bytes.substr(body.size())).u32() != checksum(body))
+    throw IndexDamaged(std::string(what) + "'s checksum differs");
+  return body;
 }
 
 // The checksum of a file's bytes; none when it cannot be read.
@@ -116,6 +131,15 @@ void take_entries(Statement& q, std::vector<CatalogIndex::Entry>& out) {
                    q.integer(4) == ShadowKey::Shadowed});
 }
 
+// Rows of every record in order: each number the one after the last, all of
+// the file's count there.
+template <typename Row>
+void check_every_record(const std::vector<Row>& rows, int count) {
+  if (rows.size() != static_cast<size_t>(count)) throw IndexDamaged("records missing");
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].number != static_cast<int>(k)) throw IndexDamaged("records missing");
+}
+
 }  // namespace
 
 struct CatalogIndex::Handle {
@@ -166,16 +190,11 @@ std::string pack_record(const Record& r) {
   for (double v : {o.high_minutes, o.low_minutes, o.slack_flood_minutes.value_or(0), o.slack_ebb_minutes.value_or(0),
                    o.high_ratio, o.low_ratio, o.high_add, o.low_add})
     p.f64(v);
-  std::string bytes = p.bytes();
-  Packer sum;
-  sum.u32(checksum(bytes));
-  return bytes + sum.bytes();
+  return sealed(p);
 }
 
 Record unpack_record(std::string_view bytes, size_t constituents, size_t records) {
-  if (bytes.size() < 4) throw IndexDamaged("a record cut short");
-  const std::string_view body = bytes.substr(0, bytes.size() - 4);
-  if (Unpacker(bytes.substr(body.size())).u32() != checksum(body)) throw IndexDamaged("a record's checksum differs");
+  const std::string_view body = unsealed(bytes, "a record");
   try {
     Unpacker in(body);
     Record r;
@@ -294,8 +313,12 @@ std::unique_ptr<CatalogIndex> CatalogIndex::open_unchecked(const fs::path& path)
     index->db_->db.execute("PRAGMA mmap_size = 268435456");
     if (meta(db, "format") != std::to_string(kFormat)) return nullptr;
     index->world_ = meta(db, "world") == "1";
-    Statement n(db, "SELECT count(*), coalesce(max(number), -1) FROM records");
-    if (!n.step() || n.integer(0) != n.integer(1) + 1 || std::to_string(n.integer(0)) != meta(db, "records"))
+    // The last record's number (a step down the table, where counting the
+    // rows would read all of it): that every number before it is there is
+    // checked where the records are read, and before a search answers that
+    // none is found.
+    Statement n(db, "SELECT coalesce(max(number), -1) + 1 FROM records");
+    if (!n.step() || n.integer(0) > std::numeric_limits<int>::max() || std::to_string(n.integer(0)) != meta(db, "records"))
       return nullptr;
     index->count_ = static_cast<int>(n.integer(0));
     Statement c(db, "SELECT number, name, speed FROM constituents ORDER BY number");
@@ -342,8 +365,18 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
       Statement r(db, "INSERT INTO records (number, search_key, subordinate, kind, latitude, longitude, id_key, "
                       "shadow_role, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
       Statement d(db, "INSERT INTO record_data (number, data) VALUES (?, ?)");
-      Statement h(db, "INSERT INTO shadows (number, role, key, kind) VALUES (?, ?, ?, ?)");
       Statement n(db, "INSERT INTO names (rowid, key) VALUES (?, ?)");
+      // The positions and the records on either side of the NOAA-once rule,
+      // which --near and every world record ask for whole: one block each,
+      // read in one step instead of thousands of rows.
+      Packer positions, shadows;
+      uint32_t located = 0, shadowing = 0;
+      for (const Record& rec : contents.records) {
+        if (rec.has_position) ++located;
+        if (shadow_key(rec).role != ShadowKey::None) ++shadowing;
+      }
+      positions.u32(located);
+      shadows.u32(shadowing);
       for (const Record& rec : contents.records) {
         const ShadowKey shadow = shadow_key(rec);
         const std::string data = pack_record(rec);
@@ -355,10 +388,23 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
         r.bind(9, rec.name);
         r.run();
         d.bind(1, rec.file_record).bind_blob(2, data).run();
-        if (shadow.role != ShadowKey::None)
-          h.bind(1, rec.file_record).bind(2, static_cast<int>(shadow.role)).bind(3, shadow.key).bind(4, static_cast<int>(rec.kind)).run();
+        if (rec.has_position) {
+          positions.u32(static_cast<uint32_t>(rec.file_record));
+          positions.f64(rec.latitude);
+          positions.f64(rec.longitude);
+          positions.u32((rec.subordinate ? 1u : 0u) | static_cast<uint32_t>(rec.kind) << 1);
+        }
+        if (shadow.role != ShadowKey::None) {
+          shadows.u32(static_cast<uint32_t>(rec.file_record));
+          shadows.u32(static_cast<uint32_t>(shadow.role));
+          shadows.u32(static_cast<uint32_t>(rec.kind));
+          shadows.text(shadow.key);
+        }
         n.bind(1, rec.file_record).bind(2, rec.search_key).run();
       }
+      Statement b(db, "INSERT INTO blocks (name, data) VALUES (?, ?)");
+      b.bind(1, "positions").bind_blob(2, sealed(positions)).run();
+      b.bind(1, "shadows").bind_blob(2, sealed(shadows)).run();
     }
     db.execute("COMMIT");
     db.execute("INSERT INTO names (names) VALUES ('optimize')");
@@ -370,6 +416,11 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void CatalogIndex::check_count() const {
+  Statement q(db_->db, "SELECT count(*) FROM records");
+  if (!q.step() || q.integer(0) != count_) throw IndexDamaged("records missing");
 }
 
 Record CatalogIndex::record(int number) const {
@@ -408,13 +459,16 @@ std::vector<CatalogIndex::Entry> CatalogIndex::entries(const std::vector<int>* n
     if (!numbers) {
       Statement q(db_->db, "SELECT " + std::string(kEntryColumns) + " FROM records ORDER BY number");
       take_entries(q, out);
+      check_every_record(out, count_);
       return out;
     }
     Statement q(db_->db, "SELECT " + std::string(kEntryColumns) + " FROM records WHERE number = ?");
     for (int n : *numbers) {
+      const size_t before = out.size();
       q.bind(1, n);
       take_entries(q, out);
       q.reset();
+      if (n >= 0 && n < count_ && out.size() == before) throw IndexDamaged("record " + std::to_string(n) + " missing");
     }
   } catch (const sql::Error& e) {
     throw IndexDamaged(e.what());
@@ -428,23 +482,55 @@ std::vector<CatalogIndex::Entry> CatalogIndex::named(const std::string& key) con
     Statement q(db_->db, "SELECT " + std::string(kEntryColumns) + " FROM records WHERE search_key = ? ORDER BY number");
     q.bind(1, key);
     take_entries(q, out);
+    if (out.empty()) check_count();
   } catch (const sql::Error& e) {
     throw IndexDamaged(e.what());
   }
   return out;
 }
 
-std::vector<CatalogIndex::Located> CatalogIndex::positions() const {
-  std::vector<Located> out;
-  out.reserve(static_cast<size_t>(count_));
+namespace {
+// A block of an index of a file of count records, its checksum checked: a
+// number of entries, then the entries, each read by entry(unpacker), which
+// returns its record number; the numbers rise and stay below count.
+template <typename Entry>
+void read_block(const Database& db, int count, const char* name, Entry entry) {
   try {
-    Statement q(db_->db, "SELECT number, latitude, longitude, subordinate, kind FROM records "
-                         "WHERE latitude IS NOT NULL ORDER BY number");
-    while (q.step())
-      out.push_back({static_cast<int>(q.integer(0)), q.real(1), q.real(2), q.integer(3) != 0, kind_from(q.integer(4))});
+    Statement q(db, "SELECT data FROM blocks WHERE name = ?");
+    q.bind(1, name);
+    if (!q.step()) throw IndexDamaged(std::string("no block of ") + name);
+    Unpacker in(unsealed(q.blob_view(0), name));
+    const uint32_t n = in.u32();
+    if (n > static_cast<uint32_t>(count)) throw IndexDamaged(std::string("more ") + name + " than records");
+    long long last = -1;
+    for (uint32_t k = 0; k < n; ++k) {
+      const long long number = entry(in);
+      if (number <= last || number >= count) throw IndexDamaged(std::string(name) + " out of order or beyond the records");
+      last = number;
+    }
+    if (!in.at_end()) throw IndexDamaged(std::string(name) + " longer than its entries");
+  } catch (const std::length_error&) {
+    throw IndexDamaged(std::string(name) + " cut short");
   } catch (const sql::Error& e) {
     throw IndexDamaged(e.what());
   }
+}
+}  // namespace
+
+std::vector<CatalogIndex::Located> CatalogIndex::positions() const {
+  std::vector<Located> out;
+  out.reserve(static_cast<size_t>(count_));
+  read_block(db_->db, count_, "positions", [&](Unpacker& in) {
+    Located l{};
+    l.number = static_cast<int>(in.u32());
+    l.latitude = in.f64();
+    l.longitude = in.f64();
+    const uint32_t flags = in.u32();
+    l.subordinate = flags & 1u;
+    l.kind = kind_from(flags >> 1);
+    out.push_back(l);
+    return l.number;
+  });
   return out;
 }
 
@@ -454,6 +540,7 @@ std::vector<CatalogIndex::Named> CatalogIndex::names() const {
   try {
     Statement q(db_->db, "SELECT number, name, shadow_role FROM records ORDER BY number");
     while (q.step()) out.push_back({static_cast<int>(q.integer(0)), q.text(1), q.integer(2) == ShadowKey::Shadowed});
+    check_every_record(out, count_);
   } catch (const sql::Error& e) {
     throw IndexDamaged(e.what());
   }
@@ -462,16 +549,17 @@ std::vector<CatalogIndex::Named> CatalogIndex::names() const {
 
 std::vector<CatalogIndex::Shadowing> CatalogIndex::shadow_keys() const {
   std::vector<Shadowing> out;
-  try {
-    Statement q(db_->db, "SELECT number, role, key, kind FROM shadows ORDER BY number");
-    while (q.step()) {
-      const long long role = q.integer(1);
-      if (role != ShadowKey::Shadows && role != ShadowKey::Shadowed) throw IndexDamaged("unknown shadow role");
-      out.push_back({static_cast<int>(q.integer(0)), {static_cast<ShadowKey::Role>(role), q.text(2)}, kind_from(q.integer(3))});
-    }
-  } catch (const sql::Error& e) {
-    throw IndexDamaged(e.what());
-  }
+  read_block(db_->db, count_, "shadows", [&](Unpacker& in) {
+    Shadowing s{};
+    s.number = static_cast<int>(in.u32());
+    const uint32_t role = in.u32();
+    if (role != ShadowKey::Shadows && role != ShadowKey::Shadowed) throw IndexDamaged("unknown shadow role");
+    s.key.role = static_cast<ShadowKey::Role>(role);
+    s.kind = kind_from(in.u32());
+    s.key.key = in.text();
+    out.push_back(std::move(s));
+    return out.back().number;
+  });
   return out;
 }
 
@@ -479,7 +567,9 @@ int CatalogIndex::find_id(const std::string& key) const {
   try {
     Statement q(db_->db, "SELECT number FROM records WHERE id_key = ? ORDER BY number LIMIT 1");
     q.bind(1, key);
-    return q.step() ? static_cast<int>(q.integer(0)) : -1;
+    if (q.step()) return static_cast<int>(q.integer(0));
+    check_count();
+    return -1;
   } catch (const sql::Error& e) {
     throw IndexDamaged(e.what());
   }

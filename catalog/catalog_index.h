@@ -2,8 +2,8 @@
 // in an SQLite file of the cache folder so that a later command reads only
 // the records it needs. The index holds each record whole (packed, with a
 // checksum), the folded names under an FTS5 trigram index (any substring of
-// three or more characters), the positions in one block, and what the
-// catalogue needs to tell which world records a TCD record shadows.
+// three or more characters), and in one block each the positions and what
+// the catalogue needs to tell which world records a TCD record shadows.
 //
 // An index is current while the catalogue file keeps the path, size,
 // modification and change times, inode and device it had when the index was
@@ -138,6 +138,8 @@ class CatalogIndex {
 
  private:
   struct Handle;
+  // Throws IndexDamaged unless every record has its row (sql::Error too).
+  void check_count() const;
   std::unique_ptr<Handle> db_;
   int count_ = 0;
   bool world_ = false;

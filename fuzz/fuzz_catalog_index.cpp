@@ -2,7 +2,8 @@
 // an index file and read as one (without the check that it is current, which
 // no input could pass). A file that is no sound index must be refused (null)
 // or give IndexDamaged on reading; one that reads must give records whose
-// constants and references hold together. The seed (fuzz/corpus/catalog_index)
+// constants and references hold together, and blocks of positions and
+// shadows naming its records. The seed (fuzz/corpus/catalog_index)
 // is the index the program made of the six stations of fuzz/corpus/tidebase.
 #include <unistd.h>
 
@@ -59,8 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)index->entries(&numbers);
     (void)index->entries(nullptr);
     (void)index->named("brest");
-    (void)index->positions();
-    (void)index->shadow_keys();
+    // The blocks' entries name records of the file, each once, in order.
+    int last = -1;
+    for (const catalog::CatalogIndex::Located& l : index->positions()) {
+      if (l.number <= last || l.number >= count) std::abort();
+      last = l.number;
+    }
+    last = -1;
+    for (const catalog::CatalogIndex::Shadowing& s : index->shadow_keys()) {
+      if (s.number <= last || s.number >= count) std::abort();
+      last = s.number;
+    }
     (void)index->names();
     (void)index->find_id("noaa/8443970");
   } catch (const catalog::IndexDamaged&) {

@@ -224,18 +224,20 @@ TEST_F(CatalogueIndexTest, ADamagedIndexIsMadeAnewNeverTrusted) {
   for (const std::string& name : names) whole[name] = catalog_tests::read_text(cache / "korvel" / name);
 
   // Cut short, every 64 KiB overwritten from 8 KiB on, emptied, one byte of
-  // each record's data flipped where it lies (the packed records carry a
-  // checksum), and a file of another kind in its place.
-  const auto flipped_records = [&](const std::string& name) {
+  // each record's data flipped where it lies (each carries a checksum), 4 KiB
+  // of the positions' and shadows' blocks zeroed, the rows of the stations the
+  // commands name taken out of a sound database, and a file of another kind
+  // in its place.
+  const auto changed = [&](const std::string& name, const std::string& sql) {
     const fs::path copy = folder.path() / "copy.index";
     { std::ofstream(copy, std::ios::binary) << whole[name]; }
     {
       catalog::sql::Database db(copy, catalog::sql::Database::Mode::Create);
-      db.execute("UPDATE record_data SET data = CAST(substr(data, 1, 20) AS BLOB) || x'5a' || "
-                 "CAST(substr(data, 22) AS BLOB)");
+      db.execute(sql);
     }
     return catalog_tests::read_text(copy);
   };
+
   const std::vector<std::pair<std::string, std::function<std::string(const std::string&)>>> damages = {
       {"cut short", [&](const std::string& n) { return whole[n].substr(0, whole[n].size() / 2); }},
       {"overwritten",
@@ -246,7 +248,20 @@ TEST_F(CatalogueIndexTest, ADamagedIndexIsMadeAnewNeverTrusted) {
          return d;
        }},
       {"empty", [](const std::string&) { return std::string(); }},
-      {"records flipped", flipped_records},
+      {"records flipped",
+       [&](const std::string& n) {
+         return changed(n, "UPDATE record_data SET data = CAST(substr(data, 1, 20) AS BLOB) || x'5a' || "
+                           "CAST(substr(data, 22) AS BLOB)");
+       }},
+      {"blocks zeroed",
+       [&](const std::string& n) {
+         return changed(n, "UPDATE blocks SET data = CAST(substr(data, 1, 1000) AS BLOB) || zeroblob(4096) || "
+                           "CAST(substr(data, 5097) AS BLOB)");
+       }},
+      {"rows gone",
+       [&](const std::string& n) {
+         return changed(n, "DELETE FROM records WHERE search_key LIKE '%boston%' OR search_key LIKE '%brest%'");
+       }},
       {"another file", [](const std::string&) { return std::string("not an index at all\n"); }},
   };
   for (const auto& [what, damage] : damages) {
