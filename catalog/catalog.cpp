@@ -265,7 +265,9 @@ struct Catalog::State {
       either(
           p,
           [&](const CatalogIndex& i) {
-            for (const CatalogIndex::Shadowing& s : i.shadow_keys()) sides.push_back({p.first + s.number, s.key, s.kind});
+            std::vector<CatalogIndex::Shadowing> keys = i.shadow_keys();
+            sides.reserve(sides.size() + keys.size());
+            for (CatalogIndex::Shadowing& s : keys) sides.push_back({p.first + s.number, std::move(s.key), s.kind});
           },
           [&] {
             for (int k = p.first; k < p.first + p.count; ++k) {
@@ -501,6 +503,7 @@ const std::vector<Catalog::Position>& Catalog::positions() const {
   State& st = *state_;
   if (st.positions) return *st.positions;
   std::vector<Position> out;
+  out.reserve(static_cast<size_t>(count_));
   const auto add = [&](int index, double latitude, double longitude, bool subordinate, Kind kind) {
     if (st.shadowed(index)) return;
     const double lat = latitude * kDegToRad, lon = longitude * kDegToRad;

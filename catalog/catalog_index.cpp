@@ -491,10 +491,11 @@ std::vector<CatalogIndex::Entry> CatalogIndex::named(const std::string& key) con
 
 namespace {
 // A block of an index of a file of count records, its checksum checked: a
-// number of entries, then the entries, each read by entry(unpacker), which
-// returns its record number; the numbers rise and stay below count.
-template <typename Entry>
-void read_block(const Database& db, int count, const char* name, Entry entry) {
+// number of entries, then the entries, each read by entry(unpacker) into
+// out, which returns its record number; the numbers rise and stay below
+// count.
+template <typename Out, typename Entry>
+void read_block(const Database& db, int count, const char* name, Out& out, Entry entry) {
   try {
     Statement q(db, "SELECT data FROM blocks WHERE name = ?");
     q.bind(1, name);
@@ -502,6 +503,7 @@ void read_block(const Database& db, int count, const char* name, Entry entry) {
     Unpacker in(unsealed(q.blob_view(0), name));
     const uint32_t n = in.u32();
     if (n > static_cast<uint32_t>(count)) throw IndexDamaged(std::string("more ") + name + " than records");
+    out.reserve(n);
     long long last = -1;
     for (uint32_t k = 0; k < n; ++k) {
       const long long number = entry(in);
@@ -519,8 +521,7 @@ void read_block(const Database& db, int count, const char* name, Entry entry) {
 
 std::vector<CatalogIndex::Located> CatalogIndex::positions() const {
   std::vector<Located> out;
-  out.reserve(static_cast<size_t>(count_));
-  read_block(db_->db, count_, "positions", [&](Unpacker& in) {
+  read_block(db_->db, count_, "positions", out, [&](Unpacker& in) {
     Located l{};
     l.number = static_cast<int>(in.u32());
     l.latitude = in.f64();
@@ -549,7 +550,7 @@ std::vector<CatalogIndex::Named> CatalogIndex::names() const {
 
 std::vector<CatalogIndex::Shadowing> CatalogIndex::shadow_keys() const {
   std::vector<Shadowing> out;
-  read_block(db_->db, count_, "shadows", [&](Unpacker& in) {
+  read_block(db_->db, count_, "shadows", out, [&](Unpacker& in) {
     Shadowing s{};
     s.number = static_cast<int>(in.u32());
     const uint32_t role = in.u32();
