@@ -30,7 +30,7 @@ static_assert(sizeof(SubordinateOffsets) == 80, "SubordinateOffsets changed: pac
 namespace {
 
 // The layout of the index files; an index of another is made anew.
-constexpr int kFormat = 5;
+constexpr int kFormat = 6;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;
@@ -41,8 +41,6 @@ CREATE TABLE records (
   search_key  TEXT NOT NULL,
   subordinate INTEGER NOT NULL,
   kind        INTEGER NOT NULL,
-  latitude    REAL,
-  longitude   REAL,
   id_key      TEXT NOT NULL,
   shadow_role INTEGER NOT NULL
 );
@@ -362,8 +360,8 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
       }
     }
     {
-      Statement r(db, "INSERT INTO records (number, search_key, subordinate, kind, latitude, longitude, id_key, "
-                      "shadow_role, name) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      Statement r(db, "INSERT INTO records (number, search_key, subordinate, kind, id_key, shadow_role, name) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?)");
       Statement d(db, "INSERT INTO record_data (number, data) VALUES (?, ?)");
       Statement n(db, "INSERT INTO names (rowid, key) VALUES (?, ?)");
       // The positions and the records on either side of the NOAA-once rule,
@@ -382,10 +380,9 @@ bool CatalogIndex::make(const fs::path& file, const FileState& state, const TcdR
         const std::string data = pack_record(rec);
         r.bind(1, rec.file_record).bind(2, rec.search_key).bind(3, rec.subordinate ? 1 : 0);
         r.bind(4, static_cast<int>(rec.kind));
-        if (rec.has_position) r.bind(5, rec.latitude).bind(6, rec.longitude);
-        r.bind(7, id_key(rec.id));
-        r.bind(8, static_cast<int>(shadow.role));
-        r.bind(9, rec.name);
+        r.bind(5, id_key(rec.id));
+        r.bind(6, static_cast<int>(shadow.role));
+        r.bind(7, rec.name);
         r.run();
         d.bind(1, rec.file_record).bind_blob(2, data).run();
         if (rec.has_position) {
