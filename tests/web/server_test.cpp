@@ -107,6 +107,18 @@ TEST_F(ServerTest, AHundredYearsOfHourlyValuesAreRefusedNotComputed) {
   EXPECT_LT(took, 2s);
 }
 
+// Sends a request a byte every 300 ms until it is all sent or the server
+// answers (or closes); how many bytes went.
+size_t send_a_byte_every_300ms(int fd, const std::string& request) {
+  size_t sent = 0;
+  for (; sent < request.size(); ++sent) {
+    if (!send_all(fd, request.substr(sent, 1))) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 300) > 0) break;
+  }
+  return sent;
+}
+
 TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
   // One byte every 300 ms: each read comes well within the read timeout,
   // but the whole request would take 30 s; the deadline is 2 s.
@@ -114,12 +126,7 @@ TEST_F(ServerTest, ASlowClientIsCutByTheWholeRequestDeadline) {
   ASSERT_GE(fd, 0);
   const std::string request = "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(60, 's') + "\r\n\r\n";
   const auto start = std::chrono::steady_clock::now();
-  size_t sent = 0;
-  for (; sent < request.size(); ++sent) {
-    if (!send_all(fd, request.substr(sent, 1))) break;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 300) > 0) break;  // the server answered (or closed)
-  }
+  const size_t sent = send_a_byte_every_300ms(fd, request);
   const std::string raw = read_until_closed(fd, 5s);
   const auto took = std::chrono::steady_clock::now() - start;
   ::close(fd);
@@ -207,12 +214,7 @@ TEST(ServerDeadlines, AKeptAliveConnectionIsClosedWhenIdleAndASlowSecondRequestI
     // deadline, the head past its 2 s.
     const std::string second = "GET / HTTP/1.1\r\nHost: localhost\r\nX-Slow: " + std::string(60, 's') + "\r\n\r\n";
     const auto start = std::chrono::steady_clock::now();
-    size_t sent = 0;
-    for (; sent < second.size(); ++sent) {
-      if (!send_all(fd, second.substr(sent, 1))) break;
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 300) > 0) break;  // the server answered (or closed)
-    }
+    const size_t sent = send_a_byte_every_300ms(fd, second);
     const std::string rest = read_until_closed(fd, 10s);
     const auto took = std::chrono::steady_clock::now() - start;
     ::close(fd);
