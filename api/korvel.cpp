@@ -145,14 +145,25 @@ struct Station::Impl {
       return;
     }
     const std::lock_guard<std::mutex> lock(mutex);
-    for (std::size_t i = 0; i < count; ++i) {
-      const double t = times[i];
-      if (!(t >= kFirstInstant && t < kEndInstant)) {
-        out[i] = std::nan("");
-        continue;
+    // The instants within the range gathered a run at a time and evaluated
+    // together; the others are NaN.
+    constexpr std::size_t kRun = 1024;
+    double jd[kRun], values[kRun];
+    std::size_t where[kRun];
+    std::size_t i = 0;
+    while (i < count) {
+      std::size_t m = 0;
+      for (; i < count && m < kRun; ++i) {
+        const double t = times[i];
+        if (!(t >= kFirstInstant && t < kEndInstant)) {
+          out[i] = std::nan("");
+          continue;
+        }
+        jd[m] = job.clock.frame_jd(t);
+        where[m++] = i;
       }
-      prepared->evaluate_at(job.clock.frame_jd(t));
-      out[i] = prepared->E.HRES[index];
+      prepared->evaluate_many(jd, m, values, index);
+      for (std::size_t k = 0; k < m; ++k) out[where[k]] = values[k];
     }
   }
 

@@ -2,6 +2,8 @@
 // acceleration; with it the engine's state, tables, astronomy and
 // constituents that every caller of the evaluation prepares.
 #pragma once
+#include <cstddef>
+
 #include "engine/astronomy.h"
 #include "engine/calendar.h"
 #include "engine/constituents.h"
@@ -21,3 +23,11 @@
 // path of this processor (SLEEF, 1 ulp).
 void HGHTCALC(Engine& e, DATEREC& DCUR, double DSTHRS, const Station& st,
               SinCosBatch sincos_of = sincos_best_batch());
+
+// The values (as HRES[1]) and, where rate is not null, the rates (as
+// HRES[2]) at count intervals thrs[i] hours after 0 h of the tables' date,
+// each the same to the bit as HGHTCALC's at that THRS, with the tables as
+// they are: every |thrs[i]| at most 720 hours, which HGHTCALC would not
+// renew. Faster than one HGHTCALC an interval for runs of intervals.
+void HGHTMANY(const Engine& e, double DSTHRS, const Station& st, const double* thrs, std::size_t count, double* value,
+              double* rate, SinCosBatch sincos_of = sincos_best_batch());

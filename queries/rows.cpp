@@ -129,6 +129,26 @@ void add_sky(const Job& job, const Station& st, double from, double to, std::vec
 
 }  // namespace
 
+void Prepared::evaluate_many(const double* jd, std::size_t count, double* out, int index) {
+  constexpr std::size_t kRun = 256;
+  double thrs[kRun], values[kRun], rates[kRun];
+  std::size_t i = 0;
+  while (i < count) {
+    // A run of days on one table date, the first always taken.
+    use_tables_of(jd[i]);
+    std::size_t m = 0;
+    do {
+      thrs[m] = (jd[i + m] - DCUR.JD) * 24.0;
+      ++m;
+    } while (m < kRun && i + m < count && tables_date(jd[i + m]) == DCUR.JD);
+    HGHTMANY(E, dsthrs, station, thrs, m, values, index == 2 ? rates : nullptr);
+    const double* chosen = index == 2 ? rates : values;
+    std::copy(chosen, chosen + m, out + i);
+    evaluations += m;
+    i += m;
+  }
+}
+
 double frame_jd_of_civil(const Job& job, double jd) {
   const auto& zone = job.clock.zone();
   if (!zone) return jd;

@@ -104,16 +104,27 @@ struct Prepared {
   // keeps to one curve. (The menu's own tables, and the printed reports,
   // renew every 30 days from the start of the range.)
   void evaluate_at(double jd) {
+    use_tables_of(jd);
+    evaluate((jd - DCUR.JD) * 24.0);
+  }
+  // The values (index 1) or rates (index 2) at count frame Julian days,
+  // each the same as evaluate_at's; the days on the same tables are
+  // evaluated together. Leaves E.HRES as it was.
+  void evaluate_many(const double* jd, std::size_t count, double* out, int index);
+  // The date of the tables that hold a frame Julian day.
+  double tables_date(double jd) const {
     const double standard = jd - dsthrs / 24.0;  // the day in the station's standard time
-    const double reference =
-        kTablesEpochJd + kTablesDays * std::floor((standard - kTablesEpochJd) / kTablesDays);
+    return kTablesEpochJd + kTablesDays * std::floor((standard - kTablesEpochJd) / kTablesDays);
+  }
+  // The tables of that date, renewed if they are another's.
+  void use_tables_of(double jd) {
+    const double reference = tables_date(jd);
     if (DCUR.JD != reference) {
       DCUR.JD = reference;
       JDTODATE(DCUR);
       ASTROEL(E, DCUR.JD);
       CONPREP(E, station);
     }
-    evaluate((jd - DCUR.JD) * 24.0);
   }
   // The value at a frame Julian day.
   double value_at(double jd) {

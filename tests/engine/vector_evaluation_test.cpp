@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/evaluation.h"
 #include "engine/sincos_batch.h"
@@ -110,6 +111,37 @@ TEST_P(VectorEvaluation, AgreesWithTheScalarEvaluation) {
     std::printf("%-12s %-8s largest relative difference %.2e\n", c.file, sincos_path_name(path), worst);
   }
   EXPECT_GT(compared, 0);
+}
+
+TEST_P(VectorEvaluation, ManyIntervalsAtOnceEqualOneAtATime) {
+  // A run of intervals on the same tables (a few, a vector's worth, whole
+  // blocks and a block and a part) gives each interval's value and rate to
+  // the bit as HGHTCALC does, on every sine path.
+  const StationCase& c = GetParam();
+  Station station;
+  Engine e = load(c.file, station);
+  const double start = 2461406.5;
+  ASTROEL(e, start);
+  CONPREP(e, station);
+  for (SinCosPath path : {SinCosPath::Portable, SinCosPath::Sse2, SinCosPath::Avx2, SinCosPath::Avx512}) {
+    if (!sincos_available(path)) continue;
+    for (std::size_t count : {1, 5, 8, 13, 64, 150}) {
+      std::vector<double> thrs(count), value(count), rate(count), value_only(count);
+      for (std::size_t i = 0; i < count; ++i) thrs[i] = -3.1 + 0.173 * static_cast<double>(i);
+      const double dst = count % 2 ? 1.0 : 0.0;
+      HGHTMANY(e, dst, station, thrs.data(), count, value.data(), rate.data(), sincos_batch(path));
+      HGHTMANY(e, dst, station, thrs.data(), count, value_only.data(), nullptr, sincos_batch(path));
+      for (std::size_t i = 0; i < count; ++i) {
+        Engine one = e;
+        DATEREC d = day(start);
+        one.THRS = thrs[i];
+        HGHTCALC(one, d, dst, station, sincos_batch(path));
+        ASSERT_EQ(value[i], one.HRES[1]) << sincos_path_name(path) << " " << count << " intervals, at " << thrs[i];
+        ASSERT_EQ(rate[i], one.HRES[2]) << sincos_path_name(path) << " " << count << " intervals, at " << thrs[i];
+        ASSERT_EQ(value_only[i], one.HRES[1]);
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
