@@ -237,4 +237,38 @@ void BM_HourlyYear(benchmark::State& state) {
 }
 BENCHMARK(BM_HourlyYear)->Unit(benchmark::kMillisecond);
 
+// A day of minutes at the 37-constituent station on the same tables, one
+// HGHTCALC an instant against HGHTMANY over them all (the library's arrays
+// of heights), in the same run: their times' ratio is the gain of
+// evaluating a block of instants at a time.
+constexpr int kMinutesOfDay = 24 * 60;
+
+void BM_DayOfMinutesOneAtATime(benchmark::State& state) {
+  const Station st = station37();
+  Engine e = prepared(st);
+  DATEREC dcur = start_date();
+  for (auto _ : state) {
+    for (int i = 0; i < kMinutesOfDay; ++i) {
+      e.THRS = i / 60.0;
+      HGHTCALC(e, dcur, 0, st);
+      benchmark::DoNotOptimize(e.HRES[1]);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kMinutesOfDay);
+}
+BENCHMARK(BM_DayOfMinutesOneAtATime)->Unit(benchmark::kMicrosecond);
+
+void BM_DayOfMinutesManyAtOnce(benchmark::State& state) {
+  const Station st = station37();
+  const Engine e = prepared(st);
+  std::vector<double> thrs(kMinutesOfDay), values(kMinutesOfDay);
+  for (int i = 0; i < kMinutesOfDay; ++i) thrs[i] = i / 60.0;
+  for (auto _ : state) {
+    HGHTMANY(e, 0, st, thrs.data(), thrs.size(), values.data(), nullptr);
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kMinutesOfDay);
+}
+BENCHMARK(BM_DayOfMinutesManyAtOnce)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
