@@ -14,18 +14,14 @@
 #include <string>
 
 #include "catalog/catalog_index.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& scratch() {
-  static const fs::path file = [] {
-    const fs::path shm = "/dev/shm";
-    std::error_code ec;
-    const fs::path folder = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-    return folder / ("fuzz_catalog_index-" + std::to_string(::getpid()) + ".index");
-  }();
+  static const fs::path file = fuzzing::scratch_file("fuzz_catalog_index", ".index");
   return file;
 }
 

@@ -12,19 +12,12 @@
 #include "console/console.h"
 #include "console/scripted.h"
 #include "recaster/recaster.h"
+#include "fuzz/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
-// The working folder's parent: the file system in memory where there is one,
-// as every run writes and syncs two files, else the temporary folder.
-fs::path scratch_parent() {
-  std::error_code ec;
-  if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path();
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string folder = (scratch_parent() / "fuzz_converter_XXXXXX").string();
+  static std::string folder = (fuzzing::scratch_folder() / "fuzz_converter_XXXXXX").string();
   if (!::mkdtemp(folder.data())) std::abort();
   fs::current_path(folder);
   // The folder goes when the run ends normally; a finding leaves it for a look.

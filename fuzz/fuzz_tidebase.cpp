@@ -17,18 +17,14 @@
 #include "catalog/catalog.h"
 #include "catalog/search.h"
 #include "catalog/station_import.h"
+#include "fuzz/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path& scratch() {
-  static const fs::path file = [] {
-    const fs::path shm = "/dev/shm";
-    std::error_code ec;
-    const fs::path folder = fs::is_directory(shm, ec) ? shm : fs::temp_directory_path();
-    return folder / ("fuzz_tidebase-" + std::to_string(::getpid()) + ".tidebase");
-  }();
+  static const fs::path file = fuzzing::scratch_file("fuzz_tidebase", ".tidebase");
   return file;
 }
 
