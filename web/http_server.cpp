@@ -430,7 +430,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (ready) return send(std::move(*ready));
     }
     auto guard = asio::make_work_guard(socket_.get_executor().context());
-    const bool queued = server_.pool.try_submit([self = shared_from_this(), r = std::move(r), guard = std::move(guard)] {
+    const bool queued = server_.pool.try_submit([self = shared_from_this(), r = std::move(r),
+                                                 guard = std::move(guard)]() mutable {
       Answer a;
       try {
         a = self->server_.service.answer(r);
@@ -438,6 +439,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         a = error_answer(500, "the answer could not be made");
       }
       asio::post(self->socket_.get_executor(), [self, a = std::move(a)]() mutable { self->send(std::move(a)); });
+      // The connection is let go before its loop: once the guard goes the
+      // loop may end, and the server with it, and a connection (its timer,
+      // its socket) must never outlive the loop it belongs to.
+      self.reset();
+      guard.reset();
     });
     if (!queued) {
       Answer a = error_answer(503, "the server is busy: try again in a second");

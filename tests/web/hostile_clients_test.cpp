@@ -241,7 +241,7 @@ void every_received_request_is_answered(int n) {
     else ADD_FAILURE() << "status " << a.status << ", " << a.raw.size() << " bytes: " << a.raw.substr(0, 200);
   }
   EXPECT_EQ(answered, n);
-  EXPECT_EQ(server.wait(), 0);
+  EXPECT_EQ(server.wait(), 0) << server.log();
 }
 
 TEST(HostileClients, SigtermAnswersAHundredRequestsReceived) { every_received_request_is_answered(100); }

@@ -344,7 +344,7 @@ TEST(ServerStop, SigtermLetsTheRequestInFlightFinish) {
   EXPECT_EQ(a.status, 200);
   EXPECT_NE(a.body.find("\"rows\""), std::string::npos);
   EXPECT_EQ(a.headers["connection"], "close");
-  EXPECT_EQ(server.wait(), 0);
+  EXPECT_EQ(server.wait(), 0) << server.log();
   EXPECT_NE(server.log().find("stopping (SIGTERM)"), std::string::npos) << server.log();
   // No one listens any more.
   EXPECT_LT(connect_to(server.port()), 0);
